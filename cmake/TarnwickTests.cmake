@@ -7,11 +7,11 @@
 #   tarnwick_add_tests(<target> [DISCOVERY_TIMEOUT <seconds>] [TESTS_PER_PROCESS <count>]
 #                      [PROCESS_PER_TEST <suite>...])
 #
-# PROCESS_PER_TEST names the suites whose tests run in a process of their own each: those that
-# need a fresh process (for example those that point the ODBC driver manager at their own
-# odbc.ini, which it reads once per process), and the long suites against the servers whose
-# tests take many seconds each, which would otherwise hold one parallel job for minutes while
-# the others sit idle at the end of the run.
+# PROCESS_PER_TEST names the suites whose tests run in a process of their own each: the long
+# suites against the servers whose tests take many seconds each, which would otherwise hold one
+# parallel job for minutes while the others sit idle at the end of the run. No test needs a
+# process of its own: each leaves nothing behind for the next, and a test program passes run
+# whole as well (testing/private_odbc_ini.h gives tests their own data sources in one process).
 # TESTS_PER_PROCESS sets the count for programs whose processes cost still more to start: the
 # windows' tests (a QApplication, fonts and the program's libraries on the sanitizer build)
 # take TARNWICK_GUI_TESTS_PER_PROCESS.

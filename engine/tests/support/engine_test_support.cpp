@@ -9,9 +9,8 @@
 
 namespace zelk::test_support {
 
-EngineFixture::EngineFixture() : home_(tarnwick::testing::makeTempFolder("engine-home")) {
-    ::setenv("TARNWICK_HOME", home_.c_str(), 1);
-}
+EngineFixture::EngineFixture()
+    : home_(tarnwick::testing::makeTempFolder("engine-home")), homeSetting_("TARNWICK_HOME", home_) {}
 
 EngineFixture::~EngineFixture() {
     std::error_code ignored;

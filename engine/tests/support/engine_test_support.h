@@ -1,8 +1,11 @@
 #pragma once
-// Engine objects for the tests of the engine's own members: each test process gets a program
-// folder of its own (TARNWICK_HOME), in which the engine sets its application database up.
+// Engine objects for the tests of the engine's own members: each test gets a program folder of
+// its own (TARNWICK_HOME, as it was again when the fixture goes), in which the engine sets its
+// application database up.
 
 #include "facade/tarnwick.h"
+
+#include "scoped_env.h"
 
 #include <memory>
 #include <string>
@@ -22,6 +25,7 @@ public:
 
 private:
     std::string home_;
+    tarnwick::testing::ScopedEnvironment homeSetting_;
 };
 
 // Whether the application database of the folder has a table of that name, asked of a

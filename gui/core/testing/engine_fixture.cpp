@@ -15,7 +15,7 @@ namespace tarnwick::testing {
 
 void EngineFixture::SetUp() {
     home = makeTempFolder("program-home");
-    ::setenv("TARNWICK_HOME", home.c_str(), 1);
+    programHomeSetting.emplace("TARNWICK_HOME", home);
     ui = std::make_shared<ScriptedUserInterface>();
     zelk::SetUserInterface(ui);
     engine = zelk::CreateTarnwick();
@@ -25,6 +25,7 @@ void EngineFixture::TearDown() {
     engine.reset();
     zelk::SetUserInterface(nullptr);
     ui->verify();
+    programHomeSetting.reset();
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
 }

@@ -10,6 +10,7 @@
 #include "common/store/db_infor_store.h"
 #include "core/testing/scripted_user_interface.h"
 
+#include "scoped_env.h"
 #include "test_services.h"
 
 #include "zelk/tarnwick.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,7 @@ protected:
     static std::string serverTableName(const std::string& stem);
 
     std::string home;
+    std::optional<ScopedEnvironment> programHomeSetting;  // TARNWICK_HOME, as it was again after the test
     std::shared_ptr<ScriptedUserInterface> ui;
     std::shared_ptr<zelk::ITarnwick> engine;
 };

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -41,7 +42,15 @@ protected:
         std::filesystem::create_directories(folder + "/home/bin");
         writeScript(folder + "/bin/x-terminal-emulator",
                     "printf '%s\\n' \"$@\" > '" + folder + "/terminal.args'\nshift\nexec \"$@\"\n");
-        path = std::make_unique<ScopedEnvironment>("PATH", folder + "/bin:/usr/bin:/bin");
+        // The search path holds the test's programs and the few the recording scripts run, never
+        // the system folders: a terminal or SQL*Plus installed on the machine stays unseen.
+        std::filesystem::create_directories(folder + "/tools");
+        for (const char* tool : {"cat", "env", "stat"}) {
+            const QString found = QStandardPaths::findExecutable(tool);
+            ASSERT_FALSE(found.isEmpty()) << tool;
+            std::filesystem::create_symlink(found.toStdString(), folder + "/tools/" + tool);
+        }
+        path = std::make_unique<ScopedEnvironment>("PATH", folder + "/bin:" + folder + "/tools");
         oracleHome = std::make_unique<ScopedEnvironment>("ORACLE_HOME", folder + "/home");
     }
 

@@ -26,7 +26,6 @@ protected:
     static constexpr const char* kUser = "scott";
     // an opening brace and an equals sign: the password must reach the provider as one value
     static constexpr const char* kPassword = "ti{ger=1";
-    static constexpr const char* kSqliteDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 
     void SetUp() override {
         DatabaseWindowFixture::SetUp();
@@ -55,10 +54,10 @@ protected:
     FormSubMain& openOracleWindow() {
         // the SQLite driver under a name of its own: a data source of the SQLite driver by its
         // name would be taken for a desktop database file
-        if (!std::filesystem::exists(kSqliteDriver))
-            throw std::runtime_error(std::string("the SQLite ODBC driver is not at ") + kSqliteDriver);
+        const std::string sqliteDriver = installedDriverFile("libsqlite3odbc.so");
+        if (sqliteDriver.empty()) throw std::runtime_error("the SQLite ODBC driver libsqlite3odbc.so is not installed");
         const std::string driver = home + "/libscriptedodbc.so";
-        std::filesystem::create_symlink(kSqliteDriver, driver);
+        std::filesystem::create_symlink(sqliteDriver, driver);
         addUserDsn("[ora_dsn]\nDriver=" + driver +
                    "\nDatabase=" + makeSqliteFile("ora.db", {"CREATE TABLE t (id INTEGER)"}) + "\n");
         engine->AddDbAlias("ora", "", "ora_dsn", kUser, kPassword);

@@ -3,7 +3,7 @@
 // provider or the SQLite3 ODBC driver, or the test servers' data sources; statements run from
 // the query box and the result read from the status panels and the grid.
 
-#include "user_odbc_ini.h"
+#include "private_odbc_ini.h"
 
 #include "dbwindow/form_sub_main.h"
 

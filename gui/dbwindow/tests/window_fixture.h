@@ -6,7 +6,7 @@
 #include "dbwindow/dbo_tree.h"
 #include "dbwindow/object_tree.h"
 
-#include "user_odbc_ini.h"
+#include "private_odbc_ini.h"
 
 #include "common/testing/program_fixture.h"
 #include "common/testing/when_shown.h"

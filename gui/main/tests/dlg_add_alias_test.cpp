@@ -7,6 +7,7 @@
 #include "common/testing/when_shown.h"
 #include "common/testing/widget_finder.h"
 
+#include "private_odbc_ini.h"
 #include "test_services.h"
 
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include <filesystem>
 #include <fstream>
 
 using namespace tarnwick;
@@ -26,9 +28,7 @@ protected:
     void SetUp() override {
         root = makeTempFolder("add-alias");
         std::ofstream(root + "/a.mdb") << "";
-        const std::string odbcIniPath = root + "/user-odbc.ini";
-        std::ofstream(odbcIniPath) << "[zeta]\nDriver=SQLite3\n\n[Alpha]\nDriver=SQLite3\n\n[beta]\nDriver=SQLite3\n";
-        odbcIni.emplace("ODBCINI", odbcIniPath);
+        odbcIni.add(root, "[zeta]\nDriver=SQLite3\n\n[Alpha]\nDriver=SQLite3\n\n[beta]\nDriver=SQLite3\n");
         ui = std::make_shared<ScriptedUserInterface>();
         files = std::make_shared<ScriptedFileChooser>();
         context = std::make_unique<ProgramContext>(ui);
@@ -40,6 +40,9 @@ protected:
         delete dialog;
         context.reset();
         ui->verify();
+        odbcIni.restore();
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
     }
 
     QLineEdit& box(const char* name) const { return *dialog->findChild<QLineEdit*>(QLatin1String(name)); }
@@ -47,7 +50,7 @@ protected:
     void pressOk() const { clickButton(*dialog, "cmdOK"); }
 
     std::string root;
-    std::optional<ScopedEnvironment> odbcIni;
+    UserOdbcIni odbcIni;
     std::shared_ptr<ScriptedUserInterface> ui;
     std::shared_ptr<ScriptedFileChooser> files;
     std::unique_ptr<ProgramContext> context;

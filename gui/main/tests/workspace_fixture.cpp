@@ -125,11 +125,9 @@ std::string WorkspaceTest::writeWorkspace(const std::string& file,
 }
 
 void WorkspaceTest::usePrivateOdbcIni(const std::string& extraSections) {
-    const std::string path = root + "/user-odbc.ini";
-    std::ofstream(path) << "[" << kClosedDsn
-                        << "]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=1\nDatabase=none\n\n"
-                        << extraSections;
-    odbcIni.emplace("ODBCINI", path);
+    odbcIni.add(root, "[" + std::string(kClosedDsn) +
+                          "]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\nPort=1\nDatabase=none\n\n" +
+                          extraSections);
 }
 
 }  // namespace tarnwick::testing

@@ -8,6 +8,7 @@
 
 #include "main/dlg_add_alias.h"
 
+#include "private_odbc_ini.h"
 #include "test_services.h"
 
 #include <functional>
@@ -48,7 +49,7 @@ protected:
     void usePrivateOdbcIni(const std::string& extraSections = {});
 
     std::shared_ptr<TestWindowLog> windows = std::make_shared<TestWindowLog>();
-    std::optional<ScopedEnvironment> odbcIni;
+    UserOdbcIni odbcIni;
 };
 
 inline constexpr const char* kClosedDsn = "closed_pg";
