@@ -12,9 +12,6 @@ namespace {
 
 using uint128 = unsigned __int128;
 
-// 2^96 - 1: the largest mantissa of an Automation Decimal.
-const uint128 kMaxMantissa = (uint128(1) << 96) - 1;
-
 [[noreturn]] void raiseOverflow() { raiseRuntimeError(vb_error::kOverflow); }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -83,6 +80,11 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     while (i < n && isBlank(text[i])) ++i;
     if (!anyDigit || i != n) return std::nullopt;
     if (roundUp && ++mantissa > kMaxMantissa) raiseOverflow();
+    return Decimal(mantissa, scale, negative);
+}
+
+std::optional<Decimal> Decimal::fromScaled(uint128 mantissa, int scale, bool negative) {
+    if (mantissa > kMaxMantissa || scale < 0 || scale > kMaxScale) return std::nullopt;
     return Decimal(mantissa, scale, negative);
 }
 

@@ -27,6 +27,16 @@ TEST(DecimalTest, ParsesAndWritesPlainText) {
     EXPECT_THROW(Decimal::parse("79228162514264337593543950336"), EngineError);
 }
 
+TEST(DecimalTest, MadeFromAWholeNumberOfUnitsOfItsScale) {
+    EXPECT_EQ(Decimal::fromScaled(1250, 2, true)->toString(), "-12.5");
+    EXPECT_TRUE(*Decimal::fromScaled(1250, 2, true) == *Decimal::parse("-12.50"));
+    EXPECT_EQ(Decimal::fromScaled(Decimal::kMaxMantissa, 0, false)->toString(), "79228162514264337593543950335");
+    EXPECT_EQ(Decimal::fromScaled(1, Decimal::kMaxScale, false)->toString(), "0.0000000000000000000000000001");
+    EXPECT_FALSE(Decimal::fromScaled(Decimal::kMaxMantissa + 1, 0, false));
+    EXPECT_FALSE(Decimal::fromScaled(1, Decimal::kMaxScale + 1, false));
+    EXPECT_FALSE(Decimal::fromScaled(1, -1, false));
+}
+
 TEST(DecimalTest, ComparesAcrossScales) {
     auto d = [](const char* text) { return *Decimal::parse(text); };
     EXPECT_EQ(compare(d("1.5"), d("1.50")), 0);
