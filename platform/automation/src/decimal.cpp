@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace automation {
 namespace {
@@ -89,6 +90,16 @@ std::optional<Decimal> Decimal::fromScaled(uint128 mantissa, int scale, bool neg
 }
 
 double Decimal::toDouble() const {
+    // A mantissa that a double holds exactly, over a power of ten that a double holds exactly:
+    // the one correctly rounded division gives the double nearest the number, as reading its
+    // text does.
+    static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr uint128 kExactMantissa = uint128(1) << 53;
+    if (mantissa() <= kExactMantissa && scale_ < static_cast<int>(std::size(kExactPowers))) {
+        const double magnitude = static_cast<double>(static_cast<std::uint64_t>(mantissa())) / kExactPowers[scale_];
+        return isNegative() ? -magnitude : magnitude;
+    }
     std::string text = toString();
     double value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <string>
+
 using namespace automation;
 
 TEST(DecimalTest, ParsesAndWritesPlainText) {
@@ -35,6 +39,22 @@ TEST(DecimalTest, MadeFromAWholeNumberOfUnitsOfItsScale) {
     EXPECT_FALSE(Decimal::fromScaled(Decimal::kMaxMantissa + 1, 0, false));
     EXPECT_FALSE(Decimal::fromScaled(1, Decimal::kMaxScale + 1, false));
     EXPECT_FALSE(Decimal::fromScaled(1, -1, false));
+}
+
+// A Decimal's double is the double nearest its number, the one its text reads as.
+TEST(DecimalTest, ToDoubleIsTheNearestDouble) {
+    for (const char* text : {"0", "-0.00", "0.1", "-0.25", "12.3456", "1234567890.12", "9007199254740992",
+                             "9007199254740993", "-9007199254740993", "900719925474099.3", "0.0000000000000000000001",
+                             "0.00000000000000000000001", "123456789.0123456789012345", "-0.5000000000000001",
+                             "79228162514264337593543950335", "0.3333333333333333333333333333"}) {
+        SCOPED_TRACE(text);
+        const Decimal value = *Decimal::parse(text);
+        double nearest = 0;
+        const std::string written = value.toString();
+        std::from_chars(written.data(), written.data() + written.size(), nearest);
+        EXPECT_EQ(value.toDouble(), nearest);
+        EXPECT_EQ(std::signbit(value.toDouble()), value.isNegative());
+    }
 }
 
 TEST(DecimalTest, ComparesAcrossScales) {
