@@ -69,7 +69,7 @@ private:
     std::unique_ptr<StagingSession> staging_;
     CopySession& session_;
     bool binary_;
-    bool pending_ = false;  // sets begun and not yet applied or undone
+    bool pending_ = false;                        // sets begun and not yet applied or undone
     std::optional<CopySession::Format> copying_;  // the form of the COPY being sent
     std::vector<std::future<CopyOutcome>> copies_;
     bool rowsOwnReason_ = false;

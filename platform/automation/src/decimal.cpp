@@ -44,12 +44,29 @@ Decimal Decimal::fromInteger(std::int64_t value) {
 Decimal Decimal::fromDouble(double value) {
     if (!std::isfinite(value) || std::fabs(value) > 7.9228162514264337593543950335e28) raiseOverflow();
     if (value == 0) return Decimal();
-    // Round to 15 significant digits and write the value without an exponent for parse().
-    int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
-    int decimals = std::clamp(14 - exponent, 0, kMaxScale);
-    char text[128];
-    auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
-    return *parse(std::string_view(text, std::size_t(end - text)));
+    // Rounded to 15 significant digits: the value times 10^decimals, rounded half to even from
+    // the double's exact binary form, which are the digits of its text with that many decimals.
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    const int decimals = std::clamp(14 - exponent, 0, kMaxScale);
+    int binaryExponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &binaryExponent);
+    // |value| = significand * 2^(binaryExponent - 53), the significand below 2^53, times 5^28
+    // below 2^119.
+    uint128 scaled = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    for (int i = 0; i < decimals; ++i) scaled *= 5;
+    const int shift = binaryExponent - 53 + decimals;
+    if (shift >= 0) {
+        scaled <<= shift;  // below 2^97: the value is at most 2^96
+    } else if (-shift >= 127) {
+        scaled = 0;  // below half a unit
+    } else {
+        const uint128 kept = scaled >> -shift;
+        const uint128 rest = scaled - (kept << -shift);
+        const uint128 half = uint128(1) << (-shift - 1);
+        scaled = kept + ((rest > half || (rest == half && (kept & 1) != 0)) ? 1 : 0);
+    }
+    if (scaled > kMaxMantissa) raiseOverflow();
+    return Decimal(scaled, decimals, value < 0);
 }
 
 std::optional<Decimal> Decimal::parse(std::string_view text) {
