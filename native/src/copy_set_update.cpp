@@ -123,6 +123,16 @@ bool CopySetUpdate::addSet(std::vector<ColumnBuffer>& buffers, int32_t rows) {
 
 bool CopySetUpdate::applySets(int64_t& affected) {
     endCopy();
+    // The rows are written for the destination's connection: once its own session is gone,
+    // none are applied here either, and the sets go again on that connection, which ends the
+    // transfer as a write on a lost session does.
+    if (destination_.isLost(true)) {
+        session_.rollback().get();
+        firstRefusal(copies_);
+        pending_ = false;
+        rowsOwnReason_ = false;
+        return false;
+    }
     std::future<CopyOutcome> applied = session_.run(staging_->apply);
     std::future<CopyOutcome> committed = session_.commit();
     std::optional<CopyOutcome> refusal = firstRefusal(copies_);

@@ -5,7 +5,8 @@
 // sends the values as they are, where the set update of the ODBC session parses one INSERT of
 // hundreds of markers for every few hundred rows. A group the server refuses is rolled back
 // whole; the rowset writer then sends its sets again one by one, and a set refused alone row by
-// row on the ODBC session, which finds the bad rows.
+// row on the ODBC session, which finds the bad rows. Each group is applied only while the ODBC
+// session lives: the rows are that connection's, and a transfer whose session is lost ends.
 // The destination's connection keeps the session, with its staging table, after the transfer:
 // the next transfer of the same update (a synchronisation writes its update in many parts)
 // takes it again once it has found it idle and serving the same table, without logging on and
