@@ -4,6 +4,7 @@
 
 #include "commit_groups.h"
 #include "copy_road.h"
+#include "copy_set_update.h"
 #include "copy_text.h"
 #include "db_connection.h"
 #include "multi_row_insert.h"
@@ -69,20 +70,36 @@ std::unique_ptr<MultiRowInsert> prepareMultiRowInsert(const TransferRequest& req
     return MultiRowInsert::prepare(request.writer, *insert, parameters, batchRows);
 }
 
+// The plain UPDATE that set updates may write, in the transfer's own transactions.
+std::optional<PlainUpdate> setUpdateOf(const TransferRequest& request, bool readsOnDestination) {
+    if (!roadSettings().setUpdate || readsOnDestination || !request.writer.autocommit()) return std::nullopt;
+    return parsePlainUpdate(request.writeStatement);
+}
+
+// The second session that stages a plain UPDATE's sets by COPY, where one serves.
+std::unique_ptr<CopySetUpdate> openCopySetUpdate(const TransferRequest& request, bool readsOnDestination,
+                                                 MomentKeys& momentKeys, const std::vector<ColumnBuffer>& shape,
+                                                 const std::vector<ColumnDescription>& parameters) {
+    if (!roadSettings().copy) return nullptr;
+    const std::optional<PlainUpdate> update = setUpdateOf(request, readsOnDestination);
+    return update ? CopySetUpdate::open(request.writer, *update, momentKeys, shape, parameters) : nullptr;
+}
+
 // The staging table of a plain UPDATE, made while the destination still commits each
 // statement by itself.
 std::unique_ptr<StagingTable> makeStagingTable(const TransferRequest& request, bool readsOnDestination,
                                                MomentKeys& momentKeys) {
-    if (!roadSettings().setUpdate || readsOnDestination || !request.writer.autocommit()) return nullptr;
-    const std::optional<PlainUpdate> update = parsePlainUpdate(request.writeStatement);
+    const std::optional<PlainUpdate> update = setUpdateOf(request, readsOnDestination);
     return update ? StagingTable::make(request.writer, *update, momentKeys) : nullptr;
 }
 
 std::unique_ptr<RowsetStatement> rowsetStatement(const TransferRequest& request,
-                                                 const std::optional<PlainInsert>& insert, StagingTable* staging,
+                                                 const std::optional<PlainInsert>& insert,
+                                                 std::unique_ptr<CopySetUpdate> copySetUpdate, StagingTable* staging,
                                                  const std::vector<ColumnDescription>& parameters,
                                                  const std::vector<ColumnDescription>& columns,
                                                  const TransferCommits& commits, int32_t batchRows) {
+    if (copySetUpdate && commits.carriesManyRows()) return copySetUpdate;
     if (staging && commits.carriesManyRows()) return SetUpdate::prepare(*staging, parameters, batchRows);
     return prepareMultiRowInsert(request, insert, parameters, columns, commits, batchRows);
 }
@@ -136,20 +153,21 @@ BulkWriter::BulkWriter(const TransferRequest& request, std::unique_ptr<QueryObje
           },
           batchRows),
       copy_(openCopySession(request, insert_, parameters_, columns, shape, batchRows, several, readsBeside)),
-      staging_(copy_ ? nullptr : makeStagingTable(request, readsBeside, momentKeys_)),
+      copySetUpdate_(copy_ ? nullptr : openCopySetUpdate(request, readsBeside, momentKeys_, shape, parameters_)),
+      staging_(copy_ || copySetUpdate_ ? nullptr : makeStagingTable(request, readsBeside, momentKeys_)),
       commits_(request.writer, readsBeside),
       afterRowset_(std::move(afterRowset)) {
     const bool arraysWhole = request.writer.bindsBinaryParameterArraysWhole() || !hasBinaryBuffer(shape);
     writer_ = std::make_unique<RowsetWriter>(*destination_, request.writeStatement, parameters_, columns, batchRows,
                                              commits_, arraysWhole, &momentKeys_);
     std::unique_ptr<SqliteFileInsert> sqliteInsert =
-        !copy_ && !staging_ && commits_.carriesManyRows()
+        !copy_ && !copySetUpdate_ && !staging_ && commits_.carriesManyRows()
             ? openSqliteFileInsert(request.writer, request.reader, request.writeStatement, parameters_)
             : nullptr;
     bool setsTogether = false;
     if (!copy_ && !sqliteInsert) {
-        std::unique_ptr<RowsetStatement> statement =
-            rowsetStatement(request, insert_, staging_.get(), parameters_, columns, commits_, batchRows);
+        std::unique_ptr<RowsetStatement> statement = rowsetStatement(
+            request, insert_, std::move(copySetUpdate_), staging_.get(), parameters_, columns, commits_, batchRows);
         setsTogether = statement && statement->takesSetsTogether() && commits_.undoesByRollback();
         writer_->useRowsetStatement(std::move(statement));
     }

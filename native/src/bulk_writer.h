@@ -20,6 +20,7 @@
 namespace vumo {
 
 class CopySession;
+class CopySetUpdate;
 class QueryObject;
 class RowsetWriter;
 class StagingTable;
@@ -51,7 +52,9 @@ private:
     MomentKeys momentKeys_;
     std::unique_ptr<CopySession> copy_;
     // Made before the commits take over: the transfer's own transactions that roll back
-    // would take the table along.
+    // would take the table along. Into PostgreSQL the updates are staged on a second session
+    // where one sees the table (copySetUpdate_), else in a staging table of the destination's.
+    std::unique_ptr<CopySetUpdate> copySetUpdate_;
     std::unique_ptr<StagingTable> staging_;
     TransferCommits commits_;
     std::unique_ptr<RowsetWriter> writer_;

@@ -2,6 +2,7 @@
 
 #include <sqlext.h>
 
+#include <cstdlib>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -138,23 +139,71 @@ std::vector<uint32_t> columnTypesOf(PGconn* connection, const std::string& table
 
 }  // namespace
 
-std::unique_ptr<CopySession> CopySession::open(DbConnection& destination, const PlainInsert& insert) {
-    const std::optional<Row> found = probeOdbcSession(destination, insert.table);
-    if (!found || !isPlainTable(*found, insert)) return nullptr;
+namespace {
+
+// A session that sees the very table that the ODBC session finds by that name, logged on as the
+// ODBC connection's user, with the ODBC session's settings taken over; none when the table is
+// not one the accepts check takes, or no such session can be had.
+struct SessionBeside {
+    std::unique_ptr<CopySession::Link> link;
+    Row found;
+};
+
+template <typename Accepts>
+std::optional<SessionBeside> logOnBeside(DbConnection& destination, const std::string& table, Accepts&& accepts) {
+    std::optional<Row> found = probeOdbcSession(destination, table);
+    if (!found || !accepts(*found)) return std::nullopt;
     const std::optional<odbc::pg::SessionCheck> sameSession = sessionCheckOf(destination);
-    if (!sameSession) return nullptr;
-    auto link = std::make_unique<Link>();
+    if (!sameSession) return std::nullopt;
+    auto link = std::make_unique<CopySession::Link>();
     const ConnectionTarget& target = destination.target();
     link->connection = odbc::pg::logOnAs(target.dataSource, target.database, target.user, target.password);
     if (!link->connection || !sameSession->reachedBy(link->connection.get()) ||
         !seesSameTable(link->connection.get(), *found))
-        return nullptr;
-    std::string copy = "COPY " + *(*found)[Qualified];
+        return std::nullopt;
+    return SessionBeside{std::move(link), std::move(*found)};
+}
+
+}  // namespace
+
+std::unique_ptr<CopySession> CopySession::open(DbConnection& destination, const PlainInsert& insert) {
+    std::optional<SessionBeside> beside =
+        logOnBeside(destination, insert.table, [&](const Row& found) { return isPlainTable(found, insert); });
+    if (!beside) return nullptr;
+    const std::string& table = *beside->found[Qualified];
+    std::string copy = "COPY " + table;
     if (insert.columns) copy += " (" + *insert.columns + ")";
     copy += " FROM STDIN";
     std::vector<uint32_t> types =
-        columnTypesOf(link->connection.get(), *(*found)[Qualified], insert.columns ? *insert.columns : "*");
-    return std::make_unique<CopySession>(std::move(link), std::move(copy), std::move(types));
+        columnTypesOf(beside->link->connection.get(), table, insert.columns ? *insert.columns : "*");
+    return std::make_unique<CopySession>(std::move(beside->link), std::move(copy), std::move(types), table);
+}
+
+std::unique_ptr<CopySession> CopySession::openBeside(DbConnection& destination, const std::string& table,
+                                                     const std::string& columns, const std::string& copyTable) {
+    PlainInsert all;
+    all.columns = columns;
+    std::optional<SessionBeside> beside =
+        logOnBeside(destination, table, [&](const Row& found) { return isPlainTable(found, all); });
+    if (!beside) return nullptr;
+    const std::string& found = *beside->found[Qualified];
+    std::vector<uint32_t> types = columnTypesOf(beside->link->connection.get(), found, columns);
+    if (types.empty()) return nullptr;
+    return std::make_unique<CopySession>(std::move(beside->link), "COPY " + copyTable + " FROM STDIN", std::move(types),
+                                         found);
+}
+
+bool CopySession::servesAgain(DbConnection& destination, const std::string& table, const std::string& columns) {
+    PGconn* connection = link_->connection.get();
+    if (refusal_ || PQstatus(connection) != CONNECTION_OK || PQtransactionStatus(connection) != PQTRANS_IDLE)
+        return false;
+    PlainInsert all;
+    all.columns = columns;
+    const std::optional<Row> found = probeOdbcSession(destination, table);
+    if (!found || !isPlainTable(*found, all) || *(*found)[Qualified] != table_) return false;
+    const std::optional<odbc::pg::SessionCheck> sameSession = sessionCheckOf(destination);
+    return sameSession && sameSession->reachedBy(connection) && seesSameTable(connection, *found) &&
+           columnTypesOf(connection, table_, columns) == columnTypes_;
 }
 
 // What the sender thread knows of the COPY it sends.
@@ -214,6 +263,30 @@ CopyOutcome CopySession::endCopy(Sending& sending, const char* failure) {
     return outcome;
 }
 
+CopyOutcome CopySession::runStatement(Sending& sending, const std::string& statement) {
+    if (sending.open) {
+        CopyOutcome ended = endCopy(sending, nullptr);
+        if (!ended.written) return ended;
+    }
+    // A transaction that failed already runs nothing more: its refusal is the outcome.
+    if (refusal_) return *refusal_;
+    PGconn* connection = link_->connection.get();
+    Link::Result result{PQtransactionStatus(connection) == PQTRANS_IDLE ? PQexec(connection, "BEGIN") : nullptr};
+    if (!result || PQresultStatus(result.get()) == PGRES_COMMAND_OK)
+        result.reset(PQexec(connection, statement.c_str()));
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+        CopyOutcome outcome = link_->failure(result.get());
+        link_->drain();
+        refusal_ = outcome;
+        return outcome;
+    }
+    CopyOutcome outcome{true, {}, {}};
+    const char* touched = PQcmdTuples(result.get());
+    outcome.rows = touched && *touched ? std::strtoll(touched, nullptr, 10) : 0;
+    link_->drain();
+    return outcome;
+}
+
 CopyOutcome CopySession::endTransaction(bool rollback) {
     PGconn* connection = link_->connection.get();
     const std::optional<CopyOutcome> refused = std::exchange(refusal_, std::nullopt);
@@ -243,7 +316,13 @@ std::unique_ptr<CopySession> CopySession::open(DbConnection&, const PlainInsert&
 struct CopySession::Sending {};
 void CopySession::sendBlock(Block&, Sending&) {}
 CopyOutcome CopySession::endCopy(Sending&, const char*) { return {}; }
+CopyOutcome CopySession::runStatement(Sending&, const std::string&) { return {}; }
+bool CopySession::servesAgain(DbConnection&, const std::string&, const std::string&) { return false; }
 CopyOutcome CopySession::endTransaction(bool) { return {}; }
+std::unique_ptr<CopySession> CopySession::openBeside(DbConnection&, const std::string&, const std::string&,
+                                                     const std::string&) {
+    return nullptr;
+}
 
 #endif
 
@@ -278,9 +357,14 @@ std::future<CopyOutcome> CopySession::commit() { return queueEnd(Block::Kind::Co
 
 std::future<CopyOutcome> CopySession::rollback() { return queueEnd(Block::Kind::Rollback); }
 
-std::future<CopyOutcome> CopySession::queueEnd(Block::Kind kind) {
+std::future<CopyOutcome> CopySession::run(std::string statement) {
+    return queueEnd(Block::Kind::Run, std::move(statement));
+}
+
+std::future<CopyOutcome> CopySession::queueEnd(Block::Kind kind, std::string statement) {
     std::lock_guard lock(mutex_);
-    queue_.push_back(Block{kind, {}, Format::Text, {}});
+    queuedBytes_ += statement.size();
+    queue_.push_back(Block{kind, std::move(statement), Format::Text, {}});
     changed_.notify_all();
     return queue_.back().outcome.get_future();
 }
@@ -309,6 +393,7 @@ void CopySession::sendBlocks() {
         switch (block.kind) {
         case Block::Kind::Rows: sendBlock(block, sending); break;
         case Block::Kind::EndCopy: block.outcome.set_value(endCopy(sending, nullptr)); break;
+        case Block::Kind::Run: block.outcome.set_value(runStatement(sending, block.rows)); break;
         case Block::Kind::Commit: block.outcome.set_value(endTransaction()); break;
         case Block::Kind::Rollback:
             endCopy(sending, "the transaction was rolled back");
@@ -328,9 +413,11 @@ void CopySession::sendBlocks() {
     endTransaction(true);
 }
 
-CopySession::CopySession(std::unique_ptr<Link> link, std::string copyStatement, std::vector<uint32_t> columnTypes)
+CopySession::CopySession(std::unique_ptr<Link> link, std::string copyStatement, std::vector<uint32_t> columnTypes,
+                         std::string table)
     : link_(std::move(link)),
       copyStatement_(std::move(copyStatement)),
+      table_(std::move(table)),
       columnTypes_(std::move(columnTypes)),
       sender_([this] { sendBlocks(); }) {}
 

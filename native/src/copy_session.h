@@ -30,6 +30,7 @@ struct CopyOutcome {
     std::string state;
     std::string message;
     bool unknown = false;
+    int64_t rows = 0;  // the rows a statement run on the session touched
 };
 
 class CopySession {
@@ -40,9 +41,22 @@ public:
     // a table with rules). Sessions settings that change how values are read (DateStyle,
     // IntervalStyle, TimeZone) are taken over from the ODBC session.
     static std::unique_ptr<CopySession> open(DbConnection& destination, const PlainInsert& insert);
+    // A session beside the destination's, logged on and checked as open() does for the table that
+    // the ODBC session finds by that name, whose COPY writes into copyTable, a table of the
+    // session's own that its statements make (run()); columnTypes() are those of the found
+    // table's columns listed. None where open() would give none.
+    static std::unique_ptr<CopySession> openBeside(DbConnection& destination, const std::string& table,
+                                                   const std::string& columns, const std::string& copyTable);
     CopySession(const CopySession&) = delete;
     CopySession& operator=(const CopySession&) = delete;
 
+    // The found table's name as the session reaches it, schema-qualified (openBeside()).
+    const std::string& table() const { return table_; }
+    // For a session of openBeside() kept from an earlier transfer, with nothing queued and every
+    // outcome awaited: whether it is still idle and serves the destination as openBeside() would
+    // make it serve the table and columns now (the same table, its columns of the same types),
+    // the ODBC session's settings taken over again.
+    bool servesAgain(DbConnection& destination, const std::string& table, const std::string& columns);
     // The type numbers (OIDs) of the COPY's columns, in its column order.
     const std::vector<uint32_t>& columnTypes() const { return columnTypes_; }
 
@@ -61,6 +75,10 @@ public:
     // refuses them all (the transaction then fails whole). The outcome comes when the server
     // has answered.
     std::future<CopyOutcome> end();
+    // Runs a statement after what is queued before it (ending the COPY being sent), in the open
+    // transaction or a new one, which a refusal fails whole as a COPY's does; the outcome tells
+    // the rows it touched.
+    std::future<CopyOutcome> run(std::string statement);
     // Ends the transaction of the COPYs ended since the last commit: the server commits it, or
     // it is rolled back when one of them was refused, whose refusal is then the outcome.
     std::future<CopyOutcome> commit();
@@ -73,15 +91,16 @@ public:
 
     struct Link;
     // A session on a logged-on link: open() gives one that writes where the ODBC session does.
-    CopySession(std::unique_ptr<Link> link, std::string copyStatement, std::vector<uint32_t> columnTypes = {});
+    CopySession(std::unique_ptr<Link> link, std::string copyStatement, std::vector<uint32_t> columnTypes = {},
+                std::string table = {});
     ~CopySession();
 
 private:
     // What the sender thread is handed: rows of the COPY being sent, its end, or the end of the
     // transaction (committed or rolled back).
     struct Block {
-        enum class Kind { Rows, EndCopy, Commit, Rollback } kind = Kind::Rows;
-        std::string rows;
+        enum class Kind { Rows, EndCopy, Run, Commit, Rollback } kind = Kind::Rows;
+        std::string rows;  // a statement's text, to run
         Format format = Format::Text;
         std::promise<CopyOutcome> outcome;  // of an end
     };
@@ -90,12 +109,14 @@ private:
     void sendBlocks();
     void sendBlock(Block& block, Sending& sending);
     CopyOutcome endCopy(Sending& sending, const char* failure);
+    CopyOutcome runStatement(Sending& sending, const std::string& statement);
     // Commits the open transaction, or rolls it back after a refusal (or when rollback).
     CopyOutcome endTransaction(bool rollback = false);
-    std::future<CopyOutcome> queueEnd(Block::Kind kind);
+    std::future<CopyOutcome> queueEnd(Block::Kind kind, std::string statement = {});
 
     std::unique_ptr<Link> link_;
     std::string copyStatement_;  // without its options: the text form
+    std::string table_;
     std::vector<uint32_t> columnTypes_;
     std::mutex mutex_;
     std::condition_variable changed_;

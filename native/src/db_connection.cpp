@@ -9,6 +9,7 @@
 
 #include "automation/file_check.h"
 #include "automation/vb_text.h"
+#include "copy_set_update.h"
 #include "data_source_reading.h"
 #include "driver_failures.h"
 #include "driver_info.h"
@@ -228,6 +229,8 @@ bool DbConnection::disconnect() {
         errorText_ = "incomplete transaction";
         return false;
     }
+    // A second session kept for the connection's set updates ends with it.
+    keptStagingSession_.reset();
     try {
         check(connection_.disconnect(), "SQLDisconnect");
         for (auto& statement : statements_) {

@@ -24,6 +24,8 @@
 namespace vumo {
 
 constexpr int32_t kStatementSlots = 50;
+
+struct StagingSession;
 constexpr size_t kMaxDataTypes = 100;
 
 class DbConnection {
@@ -134,6 +136,10 @@ public:
     // are sent in pieces.
     int64_t packetLimit() noexcept;
 
+    // The second session on which a transfer into PostgreSQL staged its set updates, kept for
+    // the next transfer (copy_set_update.h); none.
+    std::unique_ptr<StagingSession>& keptStagingSession() { return keptStagingSession_; }
+
 private:
     [[noreturn]] void reportFailure(const odbc::Error& failure, SQLHSTMT statement, std::string* callerText);
     void committing(SQLSMALLINT completion, const std::function<void()>& end);
@@ -151,6 +157,7 @@ private:
     odbc::DriverFetching fetching_;
     std::optional<sqltext::LiteralRules> literalRules_;
     std::optional<int64_t> packetLimit_;
+    std::unique_ptr<StagingSession> keptStagingSession_;
     std::vector<DataTypeInfo> dataTypes_;
     std::array<std::unique_ptr<QueryObject>, kStatementSlots> statements_;
     std::string errorText_;

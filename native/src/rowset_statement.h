@@ -19,8 +19,12 @@ public:
     // affected. False when the destination refuses: its message is then the error text of
     // lastStatement().
     virtual bool write(std::vector<ColumnBuffer>& buffers, int32_t rows, int64_t& affected) = 0;
-    // The statement of the last write, for its diagnostics; none when it could not be made.
+    // The statement of the last write, for its diagnostics; none when it could not be made, or
+    // the statement wrote on another session than the destination's.
     virtual QueryObject* lastStatement() const = 0;
+    // Without a last statement: whether the last write was refused for a reason of its rows' own
+    // (a data or constraint error), so that the next row sets may try the statement again.
+    virtual bool refusedForRowsOwnReason() const { return false; }
     // The road the written rows are counted under.
     virtual int64_t& roadCount(RoadUse& use) const = 0;
 

@@ -186,7 +186,7 @@ bool RowsetWriter::writeMultiRow(std::vector<ColumnBuffer>& buffers, int32_t row
     }
     QueryObject* statement = multiRow_->lastStatement();
     const std::string failure = statement ? statement->errorText() : destination_.owner().errorText();
-    const bool rowsOwnReason = statement && check_.isRowsOwnReason(*statement);
+    const bool rowsOwnReason = statement ? check_.isRowsOwnReason(*statement) : multiRow_->refusedForRowsOwnReason();
     commits_.rollback();
     if (statement) check_.afterFailedWrite(*statement, failure);
     // A statement refused for no reason of its rows' own would be refused again: the rows

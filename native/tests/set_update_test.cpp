@@ -1,9 +1,12 @@
-// Plain UPDATEs written as sets: a row set staged in a temporary table of the destination's
-// session and applied by one joined UPDATE, into every server. The values arrive as the
+// Plain UPDATEs written as sets: a row set staged in a temporary table (into PostgreSQL by COPY
+// on a second session, else on the destination's session) and applied by one joined UPDATE,
+// into every server, and into PostgreSQL also with COPY turned off. The values arrive as the
 // single UPDATEs would write them, and a row the destination refuses is the only one refused,
 // logged and listed.
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 #include "transfer_roads.h"
 #include "transfer_test_support.h"
@@ -12,8 +15,23 @@
 namespace vumo::testing {
 namespace {
 
+// The PostgreSQL case whose sets are staged on the destination's own session.
+constexpr std::string_view kWithoutCopy = "PostgreSQLWithoutCopy";
+DriverCase withoutCopy(DriverCase driver) {
+    driver.name = kWithoutCopy.data();
+    return driver;
+}
+
 class SetUpdateRoad : public IntoDriverTest {
 protected:
+    void SetUp() override {
+        roadSettings().copy = GetParam().name != kWithoutCopy;
+        IntoDriverTest::SetUp();
+    }
+    void TearDown() override {
+        IntoDriverTest::TearDown();
+        roadSettings() = RoadSettings{};
+    }
     void expectOnlyTheRefusedRowBad(int rowCount, int refused, int holder, int64_t setUpdatedAtLeast);
     // Tables from (seq, id, name) and to (id, name), filled with the rows of the VALUES lists.
     bool makeNameTables(const std::string& from, const std::string& to, const std::string& sourceRows,
@@ -174,8 +192,9 @@ TEST_P(SetUpdateRoad, AKeyReadAgainInALaterSetEndsWithTheLaterRow) {
     EXPECT_EQ(rows, expected);
 }
 
-// The session's staging table goes with the transfer, and a table of the same name that the
-// user owns is never touched.
+// The session's staging table goes with the transfer (into PostgreSQL, it is another session's
+// and goes with the connection), and a table of the same name that the user owns is never
+// touched.
 TEST_P(SetUpdateRoad, TheStagingTableLeavesNoTrace) {
     const std::string from = source_.table("set_trace_src"), to = target_.table("set_trace_dst");
     ASSERT_TRUE(createFixture(source_.conn(), source_.dialect, from, 600, false));
@@ -190,7 +209,103 @@ TEST_P(SetUpdateRoad, TheStagingTableLeavesNoTrace) {
     EXPECT_EQ(readRows(target_.conn(), "SELECT id FROM " + to + " WHERE name = 'new'").size(), 600u);
 }
 
+// A table of a schema that the destination's session finds by its search path, which a second
+// session does not share: the sets still update that table, and no other of the same name.
+class SetUpdateIntoPostgres : public SetUpdateRoad {};
+
+TEST_P(SetUpdateIntoPostgres, ATableFoundByTheSessionsSearchPath) {
+    const std::string from = source_.table("set_path_src");
+    ASSERT_TRUE(executeSql(target_.conn(), "DROP SCHEMA IF EXISTS tw_set_path CASCADE"));
+    ASSERT_TRUE(executeSql(target_.conn(), "CREATE SCHEMA tw_set_path"));
+    ASSERT_TRUE(executeSql(target_.conn(),
+                           "CREATE TABLE tw_set_path.set_path_dst (id INTEGER PRIMARY KEY, name "
+                           "VARCHAR(40), stamp TIMESTAMP)"));
+    ASSERT_TRUE(executeSql(target_.conn(),
+                           "CREATE TABLE public.set_path_dst (id INTEGER PRIMARY KEY, name "
+                           "VARCHAR(40), stamp TIMESTAMP)"));
+    std::string sourceRows, targetRows;
+    for (int id = 1; id <= 1200; ++id) {
+        const std::string key = std::to_string(id);
+        sourceRows += (id == 1 ? "(" : ", (") + key + ", " + key + ", 'new " + key + "')";
+        targetRows += (id == 1 ? "(" : ", (") + key + ", 'old', '2024-01-02 03:04:05.25')";
+    }
+    ASSERT_TRUE(executeSql(source_.conn(),
+                           "CREATE TABLE " + from + " (seq INTEGER PRIMARY KEY, id INTEGER, name VARCHAR(40))"));
+    ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + from + " VALUES " + sourceRows));
+    ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO tw_set_path.set_path_dst VALUES " + targetRows));
+    ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO public.set_path_dst VALUES " + targetRows));
+    ASSERT_TRUE(executeSql(target_.conn(), "SET search_path TO tw_set_path, public"));
+    int32_t ok = -1, bad = -1;
+    const int32_t result =
+        TransferData("UPDATE set_path_dst SET name = ?, stamp = ? WHERE id = ?", target_.conn(),
+                     ("SELECT name, '2025-06-07 08:09:10.5', id FROM " + from).c_str(), source_.conn(), &ok, &bad);
+    ASSERT_EQ(result, 1200) << lastSqlError(target_.conn());
+    EXPECT_EQ(ok, 1200);
+    EXPECT_EQ(lastRoadUse().setUpdated, 1200);
+    EXPECT_EQ(readRows(target_.conn(),
+                       "SELECT count(*) FROM tw_set_path.set_path_dst WHERE name LIKE 'new %' "
+                       "AND stamp = '2025-06-07 08:09:10.5'"),
+              Rows{{"1200"}});
+    EXPECT_EQ(readRows(target_.conn(), "SELECT count(*) FROM public.set_path_dst WHERE name = 'old'"), Rows{{"1200"}});
+    ASSERT_TRUE(executeSql(target_.conn(), "SET search_path TO DEFAULT"));
+    ASSERT_TRUE(executeSql(target_.conn(), "DROP SCHEMA tw_set_path CASCADE"));
+    ASSERT_TRUE(executeSql(target_.conn(), "DROP TABLE public.set_path_dst"));
+}
+
+// The second session that staged one transfer's sets is kept for the next transfer of the same
+// update on the connection, and serves it only for the same table with columns of the same
+// types: each transfer writes every row as a set into the table the connection finds now (made
+// again with another type of column, or another one found by the search path).
+TEST_P(SetUpdateIntoPostgres, TransfersInARowEachWriteTheTableAsItIsNow) {
+    const std::string from = source_.table("set_row_src");
+    std::string sourceRows;
+    for (int id = 1; id <= 1200; ++id)
+        sourceRows += (id == 1 ? "(" : ", (") + std::to_string(id) + ", '" + std::to_string(id) + ".25')";
+    ASSERT_TRUE(executeSql(source_.conn(), "CREATE TABLE " + from + " (id INTEGER PRIMARY KEY, v VARCHAR(20))"));
+    ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + from + " VALUES " + sourceRows));
+    ASSERT_TRUE(executeSql(target_.conn(), "DROP SCHEMA IF EXISTS tw_set_row CASCADE"));
+    ASSERT_TRUE(executeSql(target_.conn(), "CREATE SCHEMA tw_set_row"));
+    struct Case {
+        const char* what;
+        const char* make;  // the table the update finds, made before its transfer
+        const char* check;
+    };
+    const Case cases[] = {
+        {"a text column", "CREATE TABLE public.set_row_dst (id INTEGER PRIMARY KEY, v TEXT)",
+         "SELECT count(*) FROM public.set_row_dst WHERE v = id || '.25'"},
+        {"the same table again", "UPDATE public.set_row_dst SET v = 'old'",
+         "SELECT count(*) FROM public.set_row_dst WHERE v = id || '.25'"},
+        {"made again with a numeric column",
+         "DROP TABLE public.set_row_dst; CREATE TABLE public.set_row_dst (id INTEGER PRIMARY KEY, v NUMERIC(10,2))",
+         "SELECT count(*) FROM public.set_row_dst WHERE v = id + 0.25"},
+        {"another schema's table by the search path",
+         "CREATE TABLE tw_set_row.set_row_dst (id INTEGER PRIMARY KEY, v TEXT); SET search_path TO tw_set_row, public",
+         "SELECT count(*) FROM tw_set_row.set_row_dst WHERE v = id || '.25'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(executeSql(target_.conn(), c.make));
+        ASSERT_TRUE(executeSql(target_.conn(),
+                               "INSERT INTO set_row_dst SELECT generate_series(1, 1200), NULL "
+                               "ON CONFLICT (id) DO NOTHING"));
+        int32_t ok = -1, bad = -1;
+        const int32_t result = TransferData("UPDATE set_row_dst SET v = ? WHERE id = ?", target_.conn(),
+                                            ("SELECT v, id FROM " + from).c_str(), source_.conn(), &ok, &bad);
+        ASSERT_EQ(result, 1200) << lastSqlError(target_.conn());
+        EXPECT_EQ(ok, 1200);
+        EXPECT_EQ(lastRoadUse().setUpdated, 1200);
+        EXPECT_EQ(readRows(target_.conn(), c.check), Rows{{"1200"}});
+    }
+    EXPECT_EQ(readRows(target_.conn(), "SELECT count(*) FROM public.set_row_dst WHERE v = id + 0.25"), Rows{{"1200"}});
+    ASSERT_TRUE(executeSql(target_.conn(), "SET search_path TO DEFAULT"));
+    ASSERT_TRUE(executeSql(target_.conn(), "DROP SCHEMA tw_set_row CASCADE"));
+    ASSERT_TRUE(executeSql(target_.conn(), "DROP TABLE public.set_row_dst"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, SetUpdateRoad, ::testing::ValuesIn(allDrivers()), driverCaseName);
+INSTANTIATE_TEST_SUITE_P(Statements, SetUpdateRoad, ::testing::Values(withoutCopy(allDrivers()[1])), driverCaseName);
+INSTANTIATE_TEST_SUITE_P(Drivers, SetUpdateIntoPostgres,
+                         ::testing::Values(allDrivers()[1], withoutCopy(allDrivers()[1])), driverCaseName);
 
 }  // namespace
 }  // namespace vumo::testing

@@ -6,14 +6,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace automation {
 namespace {
 
 using uint128 = unsigned __int128;
-
-// 2^96 - 1: the largest mantissa of an Automation Decimal.
-const uint128 kMaxMantissa = (uint128(1) << 96) - 1;
 
 [[noreturn]] void raiseOverflow() { raiseRuntimeError(vb_error::kOverflow); }
 
@@ -46,12 +44,29 @@ Decimal Decimal::fromInteger(std::int64_t value) {
 Decimal Decimal::fromDouble(double value) {
     if (!std::isfinite(value) || std::fabs(value) > 7.9228162514264337593543950335e28) raiseOverflow();
     if (value == 0) return Decimal();
-    // Round to 15 significant digits and write the value without an exponent for parse().
-    int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
-    int decimals = std::clamp(14 - exponent, 0, kMaxScale);
-    char text[128];
-    auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
-    return *parse(std::string_view(text, std::size_t(end - text)));
+    // Rounded to 15 significant digits: the value times 10^decimals, rounded half to even from
+    // the double's exact binary form, which are the digits of its text with that many decimals.
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    const int decimals = std::clamp(14 - exponent, 0, kMaxScale);
+    int binaryExponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &binaryExponent);
+    // |value| = significand * 2^(binaryExponent - 53), the significand below 2^53, times 5^28
+    // below 2^119.
+    uint128 scaled = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    for (int i = 0; i < decimals; ++i) scaled *= 5;
+    const int shift = binaryExponent - 53 + decimals;
+    if (shift >= 0) {
+        scaled <<= shift;  // below 2^97: the value is at most 2^96
+    } else if (-shift >= 127) {
+        scaled = 0;  // below half a unit
+    } else {
+        const uint128 kept = scaled >> -shift;
+        const uint128 rest = scaled - (kept << -shift);
+        const uint128 half = uint128(1) << (-shift - 1);
+        scaled = kept + ((rest > half || (rest == half && (kept & 1) != 0)) ? 1 : 0);
+    }
+    if (scaled > kMaxMantissa) raiseOverflow();
+    return Decimal(scaled, decimals, value < 0);
 }
 
 std::optional<Decimal> Decimal::parse(std::string_view text) {
@@ -86,7 +101,22 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     return Decimal(mantissa, scale, negative);
 }
 
+std::optional<Decimal> Decimal::fromScaled(uint128 mantissa, int scale, bool negative) {
+    if (mantissa > kMaxMantissa || scale < 0 || scale > kMaxScale) return std::nullopt;
+    return Decimal(mantissa, scale, negative);
+}
+
 double Decimal::toDouble() const {
+    // A mantissa that a double holds exactly, over a power of ten that a double holds exactly:
+    // the one correctly rounded division gives the double nearest the number, as reading its
+    // text does.
+    static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr uint128 kExactMantissa = uint128(1) << 53;
+    if (mantissa() <= kExactMantissa && scale_ < static_cast<int>(std::size(kExactPowers))) {
+        const double magnitude = static_cast<double>(static_cast<std::uint64_t>(mantissa())) / kExactPowers[scale_];
+        return isNegative() ? -magnitude : magnitude;
+    }
     std::string text = toString();
     double value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);

@@ -29,49 +29,99 @@ CivilDate dateOfEpochDays(std::int64_t days) {
     return date;
 }
 
-std::optional<std::string> numericText(std::string_view bytes) {
+namespace {
+
+// A numeric's header and base-10000 digits, the digit of weight w at index weight - w.
+struct NumericParts {
+    std::string_view bytes;
+    std::int16_t count = 0;
+    std::int16_t weight = 0;
+    std::uint16_t sign = 0;
+    std::int16_t scale = 0;
+
+    int group(int index) const {
+        return index >= 0 && index < count ? readBig<std::int16_t>(bytes.data() + 8 + 2 * index) : 0;
+    }
+};
+
+constexpr std::uint16_t kPositive = 0x0000, kNegative = 0x4000, kNaN = 0xC000, kInfinity = 0xD000,
+                        kMinusInfinity = 0xF000;
+
+std::optional<NumericParts> numericParts(std::string_view bytes) {
     if (bytes.size() < 8) return std::nullopt;
-    const auto count = readBig<std::int16_t>(bytes.data());
-    const auto weight = readBig<std::int16_t>(bytes.data() + 2);
-    const auto sign = readBig<std::uint16_t>(bytes.data() + 4);
-    const auto scale = readBig<std::int16_t>(bytes.data() + 6);
-    if (count < 0 || scale < 0 || bytes.size() != 8 + 2 * static_cast<std::size_t>(count)) return std::nullopt;
-    switch (sign) {
-    case 0xC000: return "NaN";
-    case 0xD000: return "Infinity";
-    case 0xF000: return "-Infinity";
-    case 0x0000:
-    case 0x4000: break;
+    NumericParts parts{bytes, readBig<std::int16_t>(bytes.data()), readBig<std::int16_t>(bytes.data() + 2),
+                       readBig<std::uint16_t>(bytes.data() + 4), readBig<std::int16_t>(bytes.data() + 6)};
+    if (parts.count < 0 || parts.scale < 0 || bytes.size() != 8 + 2 * static_cast<std::size_t>(parts.count))
+        return std::nullopt;
+    switch (parts.sign) {
+    case kPositive:
+    case kNegative:
+    case kNaN:
+    case kInfinity:
+    case kMinusInfinity: return parts;
     default: return std::nullopt;
     }
-    const auto group = [&](int index) -> int {
-        return index >= 0 && index < count ? readBig<std::int16_t>(bytes.data() + 8 + 2 * index) : 0;
-    };
-    std::string text = sign == 0x4000 ? "-" : "";
+}
+
+}  // namespace
+
+std::optional<std::string> numericText(std::string_view bytes) {
+    const std::optional<NumericParts> parts = numericParts(bytes);
+    if (!parts) return std::nullopt;
+    switch (parts->sign) {
+    case kNaN: return "NaN";
+    case kInfinity: return "Infinity";
+    case kMinusInfinity: return "-Infinity";
+    default: break;
+    }
+    std::string text = parts->sign == kNegative ? "-" : "";
     // The groups before the point: those of weights weight down to 0.
-    if (weight < 0) {
+    if (parts->weight < 0) {
         text += '0';
     } else {
-        for (int w = 0; w <= weight; ++w) {
+        for (int w = 0; w <= parts->weight; ++w) {
             char digits[8];
-            std::snprintf(digits, sizeof digits, w == 0 ? "%d" : "%04d", group(w));
+            std::snprintf(digits, sizeof digits, w == 0 ? "%d" : "%04d", parts->group(w));
             text += digits;
         }
     }
-    if (scale > 0) {
+    if (parts->scale > 0) {
         text += '.';
         // Group index of the first group after the point.
-        int index = weight + 1;
+        int index = parts->weight + 1;
         std::string fraction;
-        while (static_cast<int>(fraction.size()) < scale) {
+        while (static_cast<int>(fraction.size()) < parts->scale) {
             char digits[8];
-            std::snprintf(digits, sizeof digits, "%04d", group(index++));
+            std::snprintf(digits, sizeof digits, "%04d", parts->group(index++));
             fraction += digits;
         }
-        fraction.resize(static_cast<std::size_t>(scale));
+        fraction.resize(static_cast<std::size_t>(parts->scale));
         text += fraction;
     }
     return text;
+}
+
+std::optional<ScaledNumeric> scaledNumeric(std::string_view bytes, int maxScale, unsigned __int128 maxMantissa) {
+    const std::optional<NumericParts> parts = numericParts(bytes);
+    if (!parts || (parts->sign != kPositive && parts->sign != kNegative) || parts->scale > maxScale)
+        return std::nullopt;
+    ScaledNumeric number{0, parts->scale, parts->sign == kNegative};
+    // Digits are taken while the whole number stays within maxMantissa, which leaves room in
+    // 128 bits for the next four.
+    const auto take = [&](int group, unsigned __int128 factor) {
+        number.mantissa = number.mantissa * factor + static_cast<unsigned>(group);
+        return number.mantissa <= maxMantissa;
+    };
+    for (int w = 0; w <= parts->weight; ++w)
+        if (!take(parts->group(w), 10000)) return std::nullopt;
+    // The digits after the point, as many as the scale: the last group's first ones.
+    static constexpr int kPowers[] = {1, 10, 100, 1000, 10000};
+    int index = parts->weight + 1;
+    for (int left = parts->scale; left > 0; left -= 4) {
+        const int digits = left < 4 ? left : 4;
+        if (!take(parts->group(index++) / kPowers[4 - digits], kPowers[digits])) return std::nullopt;
+    }
+    return number;
 }
 
 SQL_TIMESTAMP_STRUCT timestampOfMicroseconds(std::int64_t microseconds) {

@@ -9,6 +9,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,7 @@ namespace {
 
 namespace pg = odbc::pg;
 using namespace std::string_view_literals;
+using namespace std::string_literals;
 
 TEST(PgBinaryTest, IntegersInNetworkByteOrder) {
     struct Case {
@@ -102,6 +105,72 @@ TEST(PgBinaryTest, NumericsAsTheServerWritesThem) {
     for (const std::string_view bytes : {"\x00\x00\x00\x00\x00\x00\x00"sv, "\x00\x02\x00\x00\x00\x00\x00\x01\x00\x01"sv,
                                          "\x00\x00\x00\x00\x12\x34\x00\x00"sv}) {
         EXPECT_EQ(pg::numericText(bytes), std::nullopt);
+    }
+}
+
+// A numeric's bytes from its parts, as the server lays them out.
+std::string numericBytes(std::int16_t weight, std::uint16_t sign, std::int16_t scale,
+                         std::initializer_list<std::int16_t> groups) {
+    std::string bytes;
+    const auto put = [&](std::uint16_t value) {
+        bytes += static_cast<char>(value >> 8);
+        bytes += static_cast<char>(value & 0xff);
+    };
+    put(static_cast<std::uint16_t>(groups.size()));
+    put(static_cast<std::uint16_t>(weight));
+    put(sign);
+    put(static_cast<std::uint16_t>(scale));
+    for (const std::int16_t group : groups) put(static_cast<std::uint16_t>(group));
+    return bytes;
+}
+
+std::string digitsOf(unsigned __int128 value) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
+        value /= 10;
+    } while (value != 0);
+    return digits;
+}
+
+TEST(PgBinaryTest, NumericsAsWholeNumbersOfTheirScale) {
+    constexpr unsigned __int128 kMax96 = (static_cast<unsigned __int128>(1) << 96) - 1;
+    struct Case {
+        std::string bytes;
+        const char* mantissa;  // nullptr: not held within 96 bits and a scale of 28
+        int scale;
+        bool negative;
+    };
+    const Case cases[] = {
+        {numericBytes(0, 0x0000, 0, {}), "0", 0, false},       // '0'::numeric
+        {numericBytes(0, 0x0000, 2, {}), "0", 2, false},       // '0.00'::numeric(12,2)
+        {numericBytes(-1, 0x4000, 2, {5000}), "50", 2, true},  // '-0.5'::numeric(12,2)
+        {numericBytes(2, 0x0000, 2, {12, 3456, 7890, 1200}), "123456789012", 2, false},
+        {numericBytes(0, 0x4000, 2, {7}), "700", 2, true},          // '-7'::numeric(12,2)
+        {numericBytes(-5, 0x0000, 20, {1}), "1", 20, false},        // '1e-20'::numeric
+        {numericBytes(-1, 0x4000, 6, {1}), "100", 6, true},         // '-0.000100'::numeric
+        {numericBytes(1, 0x0000, 0, {1}), "10000", 0, false},       // '10000'::numeric
+        {numericBytes(0, 0x0000, 1, {1, 5000}), "15", 1, false},    // '1.5'::numeric
+        {numericBytes(0, 0x0000, 3, {1, 2345}), "1234", 3, false},  // a digit group cut by the scale
+        {numericBytes(-7, 0x0000, 28, {1}), "1", 28, false},        // 1e-28, the finest a Decimal holds
+        {numericBytes(7, 0x0000, 0, {7, 9228, 1625, 1426, 4337, 5935, 4395, 335}), "79228162514264337593543950335", 0,
+         false},  // the largest a Decimal holds
+        {numericBytes(7, 0x0000, 0, {7, 9228, 1625, 1426, 4337, 5935, 4395, 336}), nullptr, 0, false},
+        {numericBytes(40, 0x0000, 0, {1}), nullptr, 0, false},             // 1e160
+        {numericBytes(-8, 0x0000, 29, {1000}), nullptr, 0, false},         // 1e-29: rounded by a Decimal
+        {numericBytes(0, 0xC000, 0, {}), nullptr, 0, false},               // NaN
+        {numericBytes(0, 0xD000, 0, {}), nullptr, 0, false},               // Infinity
+        {numericBytes(0, 0x1234, 0, {}), nullptr, 0, false},               // no numeric
+        {"\x00\x02\x00\x00\x00\x00\x00\x01\x00\x01"s, nullptr, 0, false},  // cut short
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(pg::numericText(c.bytes).value_or("no numeric"));
+        const std::optional<pg::ScaledNumeric> number = pg::scaledNumeric(c.bytes, 28, kMax96);
+        ASSERT_EQ(number.has_value(), c.mantissa != nullptr);
+        if (!number) continue;
+        EXPECT_EQ(digitsOf(number->mantissa), c.mantissa);
+        EXPECT_EQ(number->scale, c.scale);
+        EXPECT_EQ(number->negative, c.negative);
     }
 }
 

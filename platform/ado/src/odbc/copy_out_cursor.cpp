@@ -2,6 +2,7 @@
 
 #include "../field_value.h"
 #include "ado/cancellation.h"
+#include "automation/decimal.h"
 #include "odbc/pg_binary.h"
 #include "odbc/pg_client.h"
 #include "odbc/pg_session_check.h"
@@ -86,6 +87,13 @@ void decode(Decoding decoding, std::string_view bytes, Variant& value) {
         value = Variant(std::bit_cast<double>(pg::readBig<std::uint64_t>(bytes.data())));
         return;
     case Decoding::Numeric:
+        // Straight from the digits where a Decimal holds the number; NaN, the infinities, a
+        // number beyond a Decimal and a scale it rounds take the text road the driver's values do.
+        if (const auto number =
+                pg::scaledNumeric(bytes, automation::Decimal::kMaxScale, automation::Decimal::kMaxMantissa)) {
+            value = Variant(*automation::Decimal::fromScaled(number->mantissa, number->scale, number->negative));
+            return;
+        }
         if (const std::optional<std::string> text = pg::numericText(bytes)) {
             assignNumericText(value, *text);
             return;

@@ -12,6 +12,7 @@ namespace automation {
 class Decimal {
 public:
     static constexpr int kMaxScale = 28;
+    static constexpr unsigned __int128 kMaxMantissa = (static_cast<unsigned __int128>(1) << 96) - 1;
 
     Decimal() = default;
     static Decimal fromInteger(std::int64_t value);
@@ -20,6 +21,9 @@ public:
     // Reads "[blanks][sign]digits[.digits][blanks]"; nullopt when the text is no such number.
     // Digits beyond the 28th decimal are rounded; a value beyond the range raises Overflow.
     static std::optional<Decimal> parse(std::string_view text);
+    // The whole number of units of the scale, as a number read from its digits is held ("-12.50":
+    // 1250, scale 2, negative); nullopt beyond kMaxMantissa or a scale outside 0 to kMaxScale.
+    static std::optional<Decimal> fromScaled(unsigned __int128 mantissa, int scale, bool negative);
 
     bool isNegative() const noexcept { return negative_ && !isZero(); }
     bool isZero() const noexcept { return low_ == 0 && high_ == 0; }

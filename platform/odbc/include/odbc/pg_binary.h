@@ -47,6 +47,17 @@ CivilDate dateOfEpochDays(std::int64_t days);
 // after the point as many as its scale says; none for bytes that are no numeric.
 std::optional<std::string> numericText(std::string_view bytes);
 
+// A numeric as a whole number of units of its scale, as an exact decimal type holds it
+// ("-12.50": 1250 at scale 2, negative): the very digits its text has, read from the
+// base-10000 digits without a text between. None for NaN and either infinity, for a scale
+// above maxScale or a whole number above maxMantissa, and for bytes that are no numeric.
+struct ScaledNumeric {
+    unsigned __int128 mantissa = 0;
+    int scale = 0;
+    bool negative = false;
+};
+std::optional<ScaledNumeric> scaledNumeric(std::string_view bytes, int maxScale, unsigned __int128 maxMantissa);
+
 // The values as psqlODBC gives them, so that a value read in the binary form cannot be told
 // from the driver's.
 // A timestamp's microseconds from 2000-01-01: infinity as the last second of 9999, minus
