@@ -135,7 +135,7 @@ void RowWriter::bindRangeTexts() {
         for (size_t bound = 0; bound < sqltext::kBoundRangeTexts; ++bound) {
             const int b = static_cast<int>(bound);
             destination_.bindInputParameter(momentKeys_->number(key.number - 1U, b),
-                                            momentKeys_->texts(key.number - 1U, b), MomentKeys::textDescription());
+                                            momentKeys_->texts(key.number - 1U, b), MomentKeys::textDescription(b));
         }
 }
 

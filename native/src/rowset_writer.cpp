@@ -84,7 +84,7 @@ void RowsetWriter::bindFromRow(int32_t row) {
                                             parameters_[marker.value], row);
         else
             destination_.bindInputParameter(number, momentKeys_->texts(marker.value, marker.bound),
-                                            MomentKeys::textDescription(), row);
+                                            MomentKeys::textDescription(marker.bound), row);
     }
 }
 

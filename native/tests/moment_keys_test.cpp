@@ -2,7 +2,7 @@
 // every form of a fraction), found by the moments of another source's keys on every road of
 // the library: the staged set update, parameter arrays, the row path, deletions, and the
 // chosen transfer's read by key. Each statement changes exactly the rows of its moments; the
-// neighbour a digit apart ("...01.50001" beside "...01.5") is never hit.
+// neighbour a millisecond apart ("...01.501" beside "...01.5") is never hit.
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // another program wrote in every form of a fraction (the sqlite3 shell), changed by the
 // synchronisation and by the keyed blob update from PostgreSQL, MariaDB and another SQLite file
 // that holds other texts of the same moments: every operation changes exactly the rows of the
-// source's moments and counts what it changed; the neighbour a digit apart ("...01.50001" beside
+// source's moments and counts what it changed; the neighbour a millisecond apart ("...01.501" beside
 // "...01.5") and every key text stay as they were.
 
 #include "sync_test_support.h"
