@@ -45,7 +45,7 @@ if [ "${CI:-}" = "true" ]; then
     "$fuzz/engine/fuzz/fuzz_${fuzzer%%:*}" -max_total_time=10 -timeout=10 \
       "$fuzz_scratch/${fuzzer%%:*}" "engine/fuzz/corpus/${fuzzer##*:}"
   done
-  for fuzzer in sqltext:corpus date_time_reading:stamps; do
+  for fuzzer in sqltext:corpus date_time_reading:corpus/stamps; do
     mkdir -p "$fuzz_scratch/${fuzzer%%:*}"
     "$fuzz/platform/sqltext/fuzz/${fuzzer%%:*}_fuzz" -max_total_time=10 -timeout=10 \
       "$fuzz_scratch/${fuzzer%%:*}" "platform/sqltext/fuzz/${fuzzer##*:}"

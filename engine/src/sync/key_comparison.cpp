@@ -1,8 +1,10 @@
 #include "sync/key_comparison.h"
 
+#include "ado/date_time_value.h"
 #include "automation/engine_error.h"
 #include "automation/vb_number.h"
 #include "automation/vb_text.h"
+#include "sqltext/date_time_ranges.h"
 #include "sqltext/literals.h"
 
 #include <cmath>
@@ -30,6 +32,14 @@ bool isWholeKind(VarType type) {
 bool sameMomentTexts(std::string_view a, std::string_view b) {
     return a.find(':') != std::string_view::npos &&
            sqltext::canonicalDateTimeText(a) == sqltext::canonicalDateTimeText(b);
+}
+
+// The millisecond that SQLite reads a date of the program as: that of the text the program
+// writes it in.
+std::int64_t sqliteMomentOfDate(double date) {
+    const sqltext::DateTimeValue value = ado::dateTimeValueOf(date, ado::DateShape::ByValue, sqltext::DbmsKind::Sqlite);
+    const std::optional<sqltext::SqliteMoment> moment = sqltext::sqliteMomentOf(sqltext::dateTimeText(value));
+    return moment ? moment->julianMs : 0;
 }
 
 // A conversion that fails makes the two values differ.
@@ -80,6 +90,15 @@ KeyValue::KeyValue(const Variant& value, KeyKind kind) {
         text_ = automation::Trim(value.toString());
         return;
     case KeyKind::Date:
+        if (value.isString()) {
+            // a date-time kept as text (SQLite, the desktop database) is the moment SQLite reads it
+            // as; a text it reads as none is compared by itself, as the column holds it
+            text_ = *value.stringValue();
+            const auto moment = sqltext::sqliteMomentOf(text_);
+            form_ = moment ? Form::Moment : Form::Text;
+            if (moment) moment_ = moment->julianMs;
+            return;
+        }
         form_ = Form::Real;
         real_ = value.toDate();
         return;
@@ -108,7 +127,8 @@ std::string KeyValue::text() const {
     case Form::Whole: return std::to_string(whole_);
     case Form::Exact: return exact_.toString();
     case Form::Real: return automation::doubleText(real_);
-    case Form::Text: return "'" + text_ + "'";
+    case Form::Text:
+    case Form::Moment: return "'" + text_ + "'";
     }
     return {};
 }
@@ -117,8 +137,16 @@ int compare(const KeyValue& a, const KeyValue& b) {
     using Form = KeyValue::Form;
     if (a.form_ == Form::Null || b.form_ == Form::Null) return orderOf(a.form_ != Form::Null, b.form_ != Form::Null);
     if (a.form_ == Form::Text || b.form_ == Form::Text) {
-        if (a.form_ != b.form_) return a.form_ == Form::Text ? 1 : -1;  // numbers before texts
+        // only a date column's texts that read as no date-time meet a value of another form:
+        // they come first, as the side reads them (sqltext::sqliteMomentExpression)
+        if (a.form_ != b.form_) return a.form_ == Form::Text ? -1 : 1;
         return a.text_.compare(b.text_) < 0 ? -1 : (a.text_ == b.text_ ? 0 : 1);
+    }
+    if (a.form_ == Form::Moment || b.form_ == Form::Moment) {
+        const auto moment = [](const KeyValue& v) {
+            return v.form_ == Form::Moment ? v.moment_ : sqliteMomentOfDate(v.real_);
+        };
+        return orderOf(moment(a), moment(b));
     }
     if (a.form_ == Form::Whole && b.form_ == Form::Whole) return orderOf(a.whole_, b.whole_);
     const auto real = [](const KeyValue& v) {

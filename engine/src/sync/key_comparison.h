@@ -25,7 +25,12 @@ KeyKind KeyKindOfValue(const automation::Variant& value);
 class KeyValue {
 public:
     KeyValue() = default;
-    // Raises "Type mismatch" for a value that is to be a number or a date and reads as none.
+    // Raises "Type mismatch" for a value that is to be a number and reads as none, and for a
+    // value that is to be a date, is no text and reads as none. A text that is to be a date is
+    // the moment SQLite reads it as (sqltext::sqliteMomentOf), which is the one order of the
+    // texts of a date-time key on every side: a program's date is compared with it as the text
+    // the program writes it in; a text SQLite reads as no date-time is compared by its bytes,
+    // before every moment.
     KeyValue(const automation::Variant& value, KeyKind kind);
 
     bool isNull() const { return form_ == Form::Null; }
@@ -35,12 +40,13 @@ public:
     friend int compare(const KeyValue& a, const KeyValue& b);
 
 private:
-    enum class Form : std::uint8_t { Null, Whole, Exact, Real, Text };
+    enum class Form : std::uint8_t { Null, Whole, Exact, Real, Text, Moment };
     Form form_ = Form::Null;
     std::int64_t whole_ = 0;
     automation::Decimal exact_;
-    double real_ = 0;  // also a date's serial number
-    std::string text_;
+    double real_ = 0;          // also a date's serial number
+    std::int64_t moment_ = 0;  // a date-time text's, in SQLite's milliseconds (sqltext::SqliteMoment)
+    std::string text_;         // also a date-time text's, as a message names it
 };
 
 // 1 when the source value orders after the target value, 0 when they are equal, -1 when it

@@ -9,6 +9,7 @@
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
 #include "routing/query_formatting.h"
+#include "sqltext/date_time_ranges.h"
 #include "storage/result_helpers.h"
 #include "sync/sync_statements.h"
 #include "sync/sync_templates.h"
@@ -147,8 +148,14 @@ std::string KeyOrderClause(const SideConnection& side, const ParsedSyncPair& pai
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (!pair.isKey(i)) continue;
         std::string column = (source ? "s." : "t.") + columns[i];
-        if (key < fields.size() && ado::isTextType(fields[key].type)) column = ByteOrderedText(side.dialect, column);
-        clause += (key == 0 ? " ORDER BY " : ", ") + column;
+        clause += key == 0 ? " ORDER BY " : ", ";
+        // SQLite keeps date-times as texts of many forms: they come in the order of their moments
+        const bool momentTexts =
+            key < fields.size() && ado::isDateType(fields[key].type) && side.dialect == SqlDialect::Desktop;
+        if (momentTexts) clause += sqltext::sqliteMomentExpression(column) + ", ";
+        if (key < fields.size() && (ado::isTextType(fields[key].type) || momentTexts))
+            column = ByteOrderedText(side.dialect, column);
+        clause += column;
         if (mayHoldNull(fields, key)) clause += NullsFirst(side.dialect);
         ++key;
     }

@@ -51,11 +51,12 @@ TEST_F(RecordEditorTest, SqliteDatesRestrictTheKeylessRowWhateverTheirText) {
 // Moments keyed as another program wrote them into a SQLite file, their fractions of a second
 // with other digits than the program writes: the field grid shows each row's own date and
 // fraction, and a save as the user makes it (a typed note, then Execute) and a Delete change
-// that row alone, in the table and in the local result.
+// that row alone (each row a millisecond of its own, the unit SQLite reads moments in), in the
+// table and in the local result.
 TEST_F(RecordEditorTest, SqliteMomentsInAnotherProgramsFractionsSaveTheirRow) {
     useSqlite({"CREATE TABLE rec_stamps (at timestamp primary key, note varchar(20))",
                "INSERT INTO rec_stamps VALUES ('1999-12-31 23:59:59.5', 'half'), ('2024-03-01 10:00:00', 'whole'), "
-               "('2024-03-01 10:00:00.123000', 'milli'), ('2024-03-01 10:00:00.123456', 'micro')"});
+               "('2024-03-01 10:00:00.123000', 'milli'), ('2024-03-01 10:00:00.124456', 'micro')"});
     showInMain("select * from rec_stamps order by at");
     mainResult().setAbsolutePosition(1);
     ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
@@ -73,7 +74,7 @@ TEST_F(RecordEditorTest, SqliteMomentsInAnotherProgramsFractionsSaveTheirRow) {
     }));
     EXPECT_EQ(valueOf("SELECT group_concat(at || '=' || note, ',') FROM (SELECT * FROM rec_stamps ORDER BY at)"),
               "1999-12-31 23:59:59.5=edited,2024-03-01 10:00:00=whole,2024-03-01 10:00:00.123000=milli,"
-              "2024-03-01 10:00:00.123456=micro");
+              "2024-03-01 10:00:00.124456=micro");
     EXPECT_EQ(main->DataGridQuery().model()->index(0, 1).data().toString(), "edited");
     mainResult().setAbsolutePosition(3);
     ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {

@@ -231,6 +231,12 @@ std::optional<SqliteMoment> sqliteMomentOf(std::string_view text) {
     return moment;
 }
 
+std::string sqliteMomentExpression(std::string_view column) {
+    const std::string c(column);
+    return "CASE WHEN " + c + " GLOB '[0-9][0-9][0-9][0-9]-*' OR " + c + " GLOB '[0-9][0-9]:*' THEN julianday(" + c +
+           ") END";
+}
+
 std::optional<DateTimeValue> sqliteDateTimeOf(std::string_view text) {
     const std::optional<SqliteMoment> moment = sqliteMomentOf(text);
     return moment ? fieldsOf(*moment) : std::nullopt;

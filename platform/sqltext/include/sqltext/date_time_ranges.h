@@ -49,6 +49,12 @@ struct SqliteMoment {
 // such texts are none here, and a key of one compares as its own text.
 std::optional<SqliteMoment> sqliteMomentOf(std::string_view text);
 
+// The SQL expression of the same reading of a column: julianday(column) where the text begins
+// as a date or a time does, Null for every other text. Sorting by it, then by the column, puts
+// the texts in the order of sqliteMomentOf: those read as no date-time first, by their bytes,
+// then the moments.
+std::string sqliteMomentExpression(std::string_view column);
+
 // The same moment by its fields (its fraction in whole milliseconds); none also for a moment
 // outside the years 0 to 9999.
 std::optional<DateTimeValue> sqliteDateTimeOf(std::string_view text);
