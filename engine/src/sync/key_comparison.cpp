@@ -34,11 +34,15 @@ bool sameMomentTexts(std::string_view a, std::string_view b) {
            sqltext::canonicalDateTimeText(a) == sqltext::canonicalDateTimeText(b);
 }
 
+// The text the program writes a date in for SQLite.
+std::string sqliteTextOfDate(double date) {
+    return sqltext::dateTimeText(ado::dateTimeValueOf(date, ado::DateShape::ByValue, sqltext::DbmsKind::Sqlite));
+}
+
 // The millisecond that SQLite reads a date of the program as: that of the text the program
 // writes it in.
 std::int64_t sqliteMomentOfDate(double date) {
-    const sqltext::DateTimeValue value = ado::dateTimeValueOf(date, ado::DateShape::ByValue, sqltext::DbmsKind::Sqlite);
-    const std::optional<sqltext::SqliteMoment> moment = sqltext::sqliteMomentOf(sqltext::dateTimeText(value));
+    const std::optional<sqltext::SqliteMoment> moment = sqltext::sqliteMomentOf(sqliteTextOfDate(date));
     return moment ? moment->julianMs : 0;
 }
 
@@ -91,16 +95,15 @@ KeyValue::KeyValue(const Variant& value, KeyKind kind) {
         return;
     case KeyKind::Date:
         if (value.isString()) {
-            // a date-time kept as text (SQLite, the desktop database) is the moment SQLite reads it
-            // as; a text it reads as none is compared by itself, as the column holds it
-            text_ = *value.stringValue();
-            const auto moment = sqltext::sqliteMomentOf(text_);
-            form_ = moment ? Form::Moment : Form::Text;
-            if (moment) moment_ = moment->julianMs;
+            readText(*value.stringValue());
             return;
         }
         form_ = Form::Real;
         real_ = value.toDate();
+        return;
+    case KeyKind::SqliteDate:
+        // a date the reading made of the side's text: the text the program writes it in
+        readText(value.isString() ? *value.stringValue() : sqliteTextOfDate(value.toDate()));
         return;
     case KeyKind::Number: break;
     }
@@ -119,6 +122,15 @@ KeyValue::KeyValue(const Variant& value, KeyKind kind) {
         form_ = Form::Real;
         real_ = value.toDouble();  // a text that is no number raises Type mismatch here
     }
+}
+
+// A date-time kept as text (SQLite, the desktop database) is the moment SQLite reads it as; a
+// text it reads as none is compared by itself, as the column holds it.
+void KeyValue::readText(const std::string& text) {
+    text_ = text;
+    const auto moment = sqltext::sqliteMomentOf(text_);
+    form_ = moment ? Form::Moment : Form::Text;
+    if (moment) moment_ = moment->julianMs;
 }
 
 std::string KeyValue::text() const {

@@ -13,8 +13,10 @@
 
 namespace zelk {
 
-// The kind in which the values of a key column are ordered.
-enum class KeyKind { Text, Number, Date };
+// The kind in which the values of a key column are ordered. SqliteDate: a date-time key of a
+// side that keeps date-times as texts (SQLite, the desktop database), whose values are all the
+// millisecond SQLite reads them as, however the reading typed them.
+enum class KeyKind { Text, Number, Date, SqliteDate };
 
 // Texts, numbers (truth values included) and dates by their ADO type; anything else as text.
 KeyKind KeyKindOfType(ado::DataType type);
@@ -40,6 +42,8 @@ public:
     friend int compare(const KeyValue& a, const KeyValue& b);
 
 private:
+    void readText(const std::string& text);
+
     enum class Form : std::uint8_t { Null, Whole, Exact, Real, Text, Moment };
     Form form_ = Form::Null;
     std::int64_t whole_ = 0;

@@ -290,10 +290,22 @@ void MergePass(ClassifiedRows& classified, SideRows& source, SideRows& target, c
         const std::vector<std::size_t> keys = keyPositions(pair);
         const auto& decidingFields = conversionSide == kConvertTarget ? source.fields() : target.fields();
         std::vector<KeyKind> kinds;
-        for (const std::size_t position : keys) kinds.push_back(KeyKindOfType(decidingFields.at(position).type));
+        for (std::size_t key = 0; key < keys.size(); ++key) {
+            // date-times kept as texts on either side are compared as the moments SQLite reads
+            const bool momentTexts = source.holdsMomentTexts(key) || target.holdsMomentTexts(key);
+            kinds.push_back(momentTexts ? KeyKind::Date : KeyKindOfType(decidingFields.at(keys[key]).type));
+        }
 
-        WalkSide s(source, pair.sourceTable, keys, kinds);
-        WalkSide t(target, pair.targetTable, keys, kinds);
+        // a side that keeps date-times as texts reads every value of such a key as SQLite does
+        const auto kindsOf = [&](const SideRows& rows) {
+            std::vector<KeyKind> side = kinds;
+            for (std::size_t key = 0; key < side.size(); ++key)
+                if (rows.holdsMomentTexts(key)) side[key] = KeyKind::SqliteDate;
+            return side;
+        };
+        const std::vector<KeyKind> sourceKinds = kindsOf(source), targetKinds = kindsOf(target);
+        WalkSide s(source, pair.sourceTable, keys, sourceKinds);
+        WalkSide t(target, pair.targetTable, keys, targetKinds);
         while (!s.atEnd() && !t.atEnd()) {
             const int order = pairingOrder(s.key(), t.key());
             if (order < 0) {
