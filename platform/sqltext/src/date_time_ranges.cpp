@@ -266,12 +266,12 @@ std::string dateTimeRangeCondition(std::string_view column, const RangeExpressio
 
 namespace {
 
-// The regular expression of the conditions of dateTimeRangeCondition whose bounds are quoted
-// texts: the shape the function writes, its column and first pair of bounds caught as groups
-// (column, from, before), without its "T" term or with it.
+// The regular expression of the conditions of dateTimeRangeCondition whose texts are quoted:
+// the shape the function writes, its column and its moment's text caught as groups (column,
+// moment), without its "T" term or with it.
 std::regex quotedRangeConditions(bool withT) {
     std::string shape =
-        dateTimeRangeCondition("\x01", {"\x04", "\x02", "\x03", "\x04", withT ? "\x04" : "", "\x04", "\x04"});
+        dateTimeRangeCondition("\x01", {"\x04", "\x04", "\x04", "\x02", withT ? "\x04" : "", "\x04", "\x04"});
     shape = escapedForPattern(shape);
     const std::string name = "(" + std::string(kQuotedNamePattern) + R"(|[^\s()'"`\[]+))";
     const std::string quoted = R"('(?:[^']|'')*')";
@@ -283,13 +283,25 @@ std::regex quotedRangeConditions(bool withT) {
             pattern += named ? R"(\1)" : name;
             named = true;
             break;
-        case '\x02':
-        case '\x03': pattern += "(" + quoted + ")"; break;
+        case '\x02': pattern += "(" + quoted + ")"; break;
         case '\x04': pattern += quoted; break;
         default: pattern += c;
         }
     }
     return std::regex(pattern);
+}
+
+// The quoted text of the moment half a millisecond before (or after) the quoted moment: the
+// moments between read as it, as SQLite rounds a fraction. A time alone stays on its day.
+std::string momentsAround(const std::string& quotedMoment, bool after) {
+    const std::optional<SqliteMoment> moment = sqliteMomentOf(quotedMoment.substr(1, quotedMoment.size() - 2));
+    if (!moment) return quotedMoment;
+    std::optional<DateTimeValue> bound = fieldsOf({moment->julianMs - (after ? 0 : 1), moment->hasDate, true});
+    const std::optional<DateTimeValue> value = fieldsOf(*moment);
+    if (!bound || !value) return quotedMoment;
+    if (!moment->hasDate && !sameDay(*bound, *value)) return "'00:00'";
+    bound->microsecond += 500;
+    return "'" + dateTimeText(*bound) + "'";
 }
 
 }  // namespace
@@ -303,8 +315,8 @@ std::string dateTimeRangesAsMoments(std::string_view text) {
         for (std::sregex_iterator match(result.cbegin(), result.cend(), shape), end; match != end; ++match) {
             const std::smatch& m = *match;
             reduced.append(from, m[0].first);
-            // the moments strictly between the milliseconds before and after: the moment alone
-            reduced += m[1].str() + ">" + m[2].str() + " AND " + m[1].str() + "<" + m[3].str();
+            reduced += m[1].str() + ">=" + momentsAround(m[2].str(), false) + " AND " + m[1].str() + "<" +
+                       momentsAround(m[2].str(), true);
             from = m[0].second;
         }
         reduced.append(from, result.cend());

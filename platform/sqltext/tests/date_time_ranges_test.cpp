@@ -235,7 +235,8 @@ TEST(DateTimeRanges, ConditionsNameTheirTextsInTheOrderOfTheRange) {
 }
 
 // A recordset holds moments, not texts: there a statement's SQLite ranges read as the moments
-// between their first pair's, which the recordset's filter takes, whatever the column's name.
+// SQLite reads as theirs (half a millisecond either side), which the recordset's filter takes,
+// whatever the column's name.
 TEST(DateTimeRanges, RangesOfTextsReadAsRangesOfMomentsWhereTheColumnHoldsMoments) {
     const sqltext::LiteralRules sqlite = sqltext::literalRulesOf(sqltext::DbmsKind::Sqlite);
     DateTimeValue time = moment(1899, 12, 30, 7, 8, 9, 0);
@@ -245,9 +246,9 @@ TEST(DateTimeRanges, RangesOfTextsReadAsRangesOfMomentsWhereTheColumnHoldsMoment
     const std::string clock = sqltext::dateTimeCondition("t", time, sqlite);
     EXPECT_EQ(sqltext::dateTimeRangesAsMoments("DELETE FROM x WHERE id=5 AND " + stamp + " AND " + day + " AND " +
                                                clock + R"( AND note='a'' AND (b>=''c')"),
-              "DELETE FROM x WHERE id=5 AND [Made At]>'2024-01-02 10:00:01.499' AND [Made At]<'2024-01-02 "
-              R"(10:00:01.501' AND "d""q">'2024-01-02' AND "d""q"<'2024-01-02 00:00:00.001' AND )"
-              R"(t>'07:08:08.999' AND t<'07:08:09.001' AND note='a'' AND (b>=''c')");
+              "DELETE FROM x WHERE id=5 AND [Made At]>='2024-01-02 10:00:01.499500' AND [Made At]<'2024-01-02 "
+              R"(10:00:01.500500' AND "d""q">='2024-01-01 23:59:59.999500' AND "d""q"<'2024-01-02 00:00:00.000500' )"
+              R"(AND t>='07:08:08.999500' AND t<'07:08:09.000500' AND note='a'' AND (b>=''c')");
     for (const std::string& text :
          {std::string("UPDATE x SET a=1 WHERE k>='1' AND k<'2'"), sqltext::boundDateTimeRange("k"), std::string()})
         EXPECT_EQ(sqltext::dateTimeRangesAsMoments(text), text);

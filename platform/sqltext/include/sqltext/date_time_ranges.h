@@ -93,9 +93,9 @@ using RangeExpressions = std::array<std::string, kBoundRangeTexts>;
 std::string dateTimeRangeCondition(std::string_view column, const RangeExpressions& bounds);
 
 // The text with each condition of dateTimeRangeCondition whose texts are quoted (as
-// dateTimeCondition writes them) cut to the moments between its first pair's,
-// "c>'from' AND c<'before'": the same rows where the column holds moments of whole
-// milliseconds instead of texts (a recordset's filter, which reads the texts as the column's
+// dateTimeCondition writes them) cut to the moments that SQLite reads as its moment,
+// "c>='moment - 0.5 ms' AND c<'moment + 0.5 ms'": the same rows where the column holds
+// moments instead of texts (a recordset's filter, which reads the texts as the column's
 // moments and knows neither julianday() nor a group of OR inside AND).
 std::string dateTimeRangesAsMoments(std::string_view text);
 
