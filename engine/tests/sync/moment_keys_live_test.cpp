@@ -216,7 +216,8 @@ TEST_F(SqliteMomentKeys, EveryRoadChangesExactlyTheRowsOfItsMomentsFromEverySour
 }
 
 // Key texts that other programs write into SQLite files beside the plain ones: JavaScript's
-// "T...Z", a zone of another offset, and a text that is no date-time but begins like a key.
+// "T...Z", a zone of another offset, a text that is no date-time but begins like a key, an
+// empty text and a long one.
 // Target rows, each with the moment SQLite reads it as.
 const std::vector<std::string>& zonedTargetKeys() {
     static const std::vector<std::string> keys = {
@@ -226,6 +227,8 @@ const std::vector<std::string>& zonedTargetKeys() {
         "2024-01-02 13:00:00+05:00",    // 08:00, beside a source key of 13:00
         "2024-01-02 10:00:01.5 (old)",  // no date-time
         "2024-01-02 10:00:01.5",
+        "",                       // no date-time either, nor a key of any source
+        std::string(200, 'k'),
     };
     return keys;
 }
