@@ -103,7 +103,7 @@ KeyValue::KeyValue(const Variant& value, KeyKind kind) {
         return;
     case KeyKind::SqliteDate:
         // a date the reading made of the side's text: the text the program writes it in
-        readText(value.isString() ? *value.stringValue() : sqliteTextOfDate(value.toDate()));
+        readText(SqliteKeyText(value));
         return;
     case KeyKind::Number: break;
     }
@@ -177,6 +177,10 @@ int CompareKeyValues(const Variant& source, const Variant& target, int conversio
     const Variant& deciding = conversionSide == 1 ? source : target;
     const KeyKind kind = source.isString() && target.isString() ? KeyKind::Text : KeyKindOfValue(deciding);
     return compare(KeyValue(source, kind), KeyValue(target, kind));
+}
+
+std::string SqliteKeyText(const Variant& value) {
+    return value.isString() ? *value.stringValue() : sqliteTextOfDate(value.toDate());
 }
 
 bool IsNumericType(const Variant& value) { return value.isNumberKind() && value.type() != VarType::Boolean; }

@@ -59,6 +59,10 @@ private:
 // the blanks around it.
 int CompareKeyValues(const automation::Variant& source, const automation::Variant& target, int conversionSide);
 
+// The text of a date-time key value as SQLite holds it: a text as it is, a date as the text the
+// program writes it in. Raises "Type mismatch" for a value that is neither.
+std::string SqliteKeyText(const automation::Variant& value);
+
 // Whether two values of a non-key column are the same: Null only equals Null; texts without
 // their trailing blanks, by their bytes, or as one moment when they are date-times that differ
 // only in the zeros ending their fractions of a second; numbers of any kind (a number and a numeric text

@@ -134,6 +134,36 @@ TEST(MergePass, DateTimeTextsOfMixedFormsPairByTheirMoments) {
                   "release"}));
 }
 
+// A target row of the source row's moment whose text the update by the source's key cannot
+// find (a zone of another offset) refuses the run, naming the text, before anything is written;
+// the same text as the source's key, or a form the key finds, is updated.
+TEST(MergePass, ATargetTextThatTheUpdateCannotFindRefusesTheRunByName) {
+    const auto stamp = [](const char* text) { return Variant::date(*automation::parseDate(text)); };
+    const std::vector<ado::FieldInfo> dates = {field("id", ado::adDBTimeStamp), field("v", ado::adVarWChar)};
+    const auto classify = [&](std::vector<std::vector<Variant>> sourceRows,
+                              std::vector<std::vector<Variant>> targetRows) {
+        ListedRows source(dates, std::move(sourceRows)), target(dates, std::move(targetRows));
+        target.setMomentTexts({true});
+        RecordedRows recorded;
+        MergePass(recorded, source, target, keyAndValuePair(), true, kConvertTarget);
+        return recorded.events;
+    };
+    try {
+        classify({{stamp("2024-01-02 05:00:00"), "new"}}, {{Variant("2024-01-02 10:00:00+05:00"), "old"}});
+        FAIL() << "nothing raised";
+    } catch (const automation::EngineError& error) {
+        EXPECT_NE(error.description().find("The key '2024-01-02 10:00:00+05:00' of [t].T (column id) is the moment of "
+                                           "the key '2024-01-02 05:00:00' of [s].T"),
+                  std::string::npos)
+            << error.description();
+    }
+    EXPECT_EQ(classify({{Variant("2024-01-02 10:00:00+05:00"), "new"}}, {{Variant("2024-01-02 10:00:00+05:00"), "old"}})
+                  .at(2),
+              "source unlike:2024-01-02 10:00:00+05:00");
+    EXPECT_EQ(classify({{stamp("2024-01-02 10:00:00"), "new"}}, {{Variant("2024-01-02T10:00:00.000Z"), "old"}}).at(1),
+              "target common:2024-01-02T10:00:00.000Z");
+}
+
 struct BadOrderCase {
     const char* name;
     std::vector<std::vector<Variant>> sourceRows;

@@ -227,7 +227,7 @@ const std::vector<std::string>& zonedTargetKeys() {
         "2024-01-02 13:00:00+05:00",    // 08:00, beside a source key of 13:00
         "2024-01-02 10:00:01.5 (old)",  // no date-time
         "2024-01-02 10:00:01.5",
-        "",                       // no date-time either, nor a key of any source
+        "",  // no date-time either, nor a key of any source
         std::string(200, 'k'),
     };
     return keys;

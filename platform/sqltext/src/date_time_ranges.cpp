@@ -251,6 +251,16 @@ DateTimeTextRange textRangeOf(std::string_view text) {
     return own;
 }
 
+bool rangeFinds(const DateTimeTextRange& range, std::string_view text) {
+    if (text == range.own) return true;
+    const auto within = [&](const std::string& from, const std::string& before) {
+        return !from.empty() && text >= from && text < before;
+    };
+    if (!within(range.from, range.before) && !within(range.fromT, range.beforeT)) return false;
+    const std::optional<SqliteMoment> read = sqliteMomentOf(text), moment = sqliteMomentOf(range.moment);
+    return read && moment && read->julianMs == moment->julianMs;
+}
+
 std::string dateTimeRangeCondition(std::string_view column, const RangeExpressions& bounds) {
     const std::string c(column);
     const auto& [own, from, before, moment, fromT, beforeT, momentT] = bounds;

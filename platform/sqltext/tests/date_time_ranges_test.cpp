@@ -164,6 +164,8 @@ TEST(DateTimeRanges, AKeyFindsItsOwnTextAndTheTextsOfItsMoment) {
                                     !readBySqliteAlone(stored) && inPlainForm(stored, dated);
             EXPECT_EQ(inRange(stored, range), stored == key || sameMoment)
                 << "\"" << stored << "\" by the key \"" << key << "\"";
+            EXPECT_EQ(sqltext::rangeFinds(range, stored), stored == key || sameMoment)
+                << "\"" << stored << "\" told by the key \"" << key << "\"";
         }
     }
 }

@@ -80,6 +80,10 @@ DateTimeTextRange dateTimeTextRange(const DateTimeValue& value);
 // no date-time.
 DateTimeTextRange textRangeOf(std::string_view text);
 
+// Whether the condition of the range (dateTimeRangeCondition of its texts) finds a row that
+// holds the text.
+bool rangeFinds(const DateTimeTextRange& range, std::string_view text);
+
 // The seven expressions of a condition on a range, in the order in which the condition names
 // them: own, from, before, moment, fromT, beforeT and the moment again (each named once, so
 // that a statement binds each by a marker of its own).
