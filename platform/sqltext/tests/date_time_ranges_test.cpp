@@ -47,6 +47,25 @@ bool inRange(const std::string& text, const DateTimeTextRange& range) {
     return found;
 }
 
+// Each term of the condition is one that the key column's index serves: SQLite searches the
+// index for each, and scans no row it would not take.
+TEST(DateTimeRanges, TheIndexOfTheKeyServesEveryTermOfTheCondition) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE stamp (at TIMESTAMP PRIMARY KEY, note TEXT)", nullptr, nullptr, nullptr);
+    const std::string query =
+        "EXPLAIN QUERY PLAN UPDATE stamp SET note = 'x' WHERE " + sqltext::boundDateTimeRange("at");
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    std::string plan;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        plan += reinterpret_cast<const char*>(sqlite3_column_text(statement, 3)) + std::string("\n");
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    EXPECT_EQ(plan.find("SCAN"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("MULTI-INDEX OR"), std::string::npos) << plan;
+}
+
 DateTimeValue moment(int year, int month, int day, int hour, int minute, int second, int microsecond) {
     return {year, month, day, hour, minute, second, microsecond, true, true};
 }
