@@ -343,6 +343,42 @@ std::array<const std::string*, kBoundRangeTexts> boundRangeTexts(const DateTimeT
     return {&range.own, &range.from, &range.before, &range.moment, &range.fromT, &range.beforeT, &range.moment};
 }
 
+namespace {
+
+// The time (an expression of it) in a form that a range holds: "HH:MM", or "HH:MM:SS" followed
+// by nothing, blanks or a zero zone, or by a fraction and then blanks or a zero zone, or a "Z"
+// after three digits or more.
+std::string plainTimeCondition(const std::string& time) {
+    const std::string rest = "substr(" + time + ", 9)";
+    const std::string afterDigits = "ltrim(substr(" + rest + ", 2), '0123456789')";
+    const std::string zeroZone = " IN ('+00:00', '-00:00')";
+    const std::string restPlain = "(rtrim(" + rest + ", ' ') = '' OR " + rest + zeroZone + " OR " + rest +
+                                  " GLOB '.[0-9]*' AND (rtrim(" + afterDigits + ", ' ') = '' OR " + afterDigits +
+                                  zeroZone + " OR " + afterDigits + " IN ('Z', 'z') AND length(" + rest +
+                                  ") - length(" + afterDigits + ") >= 4))";
+    return "(" + time + " GLOB '[0-9][0-9]:[0-9][0-9]' OR substr(" + time +
+           ", 1, 8) GLOB '[0-9][0-9]:[0-9][0-9]:[0-9][0-9]' AND " + restPlain + ")";
+}
+
+}  // namespace
+
+// A text in a form that a range holds: its date the day SQLite reads it on (no hour 24, no day
+// past its month's end, no zone or fraction that moves it to another day), then nothing, or a
+// blank or "T" and a plain time; a time alone plain on the day SQLite gives a time alone. Only
+// the moments of years 0 to 9999 are the program's.
+std::string oddDateTimeFormCondition(std::string_view column) {
+    const std::string c(column);
+    // (date() of the text alone gives its fields as written; of its Julian day, the day it is)
+    const std::string day = "date(julianday(" + c + "))";
+    const std::string dated = c + " GLOB '[0-9][0-9][0-9][0-9]-*'";
+    const std::string plainDated = day + " = substr(" + c + ", 1, 10) AND (length(" + c + ") = 10 OR substr(" + c +
+                                   ", 11, 1) IN (' ', 'T') AND " + plainTimeCondition("substr(" + c + ", 12)") + ")";
+    const std::string plainTime = day + " = '2000-01-01' AND " + plainTimeCondition(c);
+    return "(julianday(" + c + ") IS NOT NULL AND " + day + " GLOB '[0-9][0-9][0-9][0-9]-*' AND (" + dated + " OR " +
+           c + " GLOB '[0-9][0-9]:*') AND NOT coalesce(" + dated + " AND " + plainDated + " OR NOT " + dated + " AND " +
+           plainTime + ", 0))";
+}
+
 std::string joinedDateTimeRange(std::string_view column, std::string_view other) {
     RangeExpressions bounds;
     for (std::size_t part = 0; part < kBoundRangeTexts; ++part)

@@ -189,6 +189,32 @@ TEST(DateTimeRanges, AKeyFindsItsOwnTextAndTheTextsOfItsMoment) {
     }
 }
 
+// The probe of odd forms lists every text SQLite reads as a date-time that the range of its
+// moment's text (as the program writes it) does not find, and no text in a plain form, which the
+// index serves alone. A text the range finds in a form of its own besides (a zero zone after
+// "HH:MM", two blanks before midnight) may be listed too: naming it once more finds no other row.
+// No text SQLite alone reads, nor one it reads as no date-time, is listed.
+TEST(DateTimeRanges, TheProbeOfOddFormsListsTheTextsNoRangeOfTheirMomentFinds) {
+    const std::string query = "SELECT " + sqltext::oddDateTimeFormCondition("?1");
+    // the table's texts, and dates, separators, times and endings of plain and odd forms combined
+    std::vector<std::string> texts = stampTexts();
+    for (const char* date : {"2024-01-02", "2024-02-30", "2024-12-31"})
+        for (const char* separator : {" ", "T", "  ", ""})
+            for (const char* time : {"10:00", "24:00", "23:59:59", "00:00:00"})
+                for (const char* ending : {"", ".5", ".500", ".9995", ".1234567", "Z", ".5Z", ".500Z", "+00:00",
+                                           "+05:00", "-00:00", " ", "  ", ".5 ", "z", ".50+00:00", ".500-01:30"})
+                    texts.push_back(std::string(date) + separator + time + ending);
+    for (const std::string& text : texts) {
+        SCOPED_TRACE("\"" + text + "\"");
+        const std::optional<sqltext::DateTimeValue> moment = sqltext::sqliteDateTimeOf(text);
+        const bool odd = moment && !sqltext::rangeFinds(sqltext::textRangeOf(sqltext::dateTimeText(*moment)), text);
+        const std::optional<std::string> listed = sqliteValueOf(query, text);
+        if (odd) EXPECT_EQ(listed, "1");
+        if (!moment || inPlainForm(text, std::regex_search(text, std::regex(R"(^\d{4}-)")))) EXPECT_EQ(listed, "0");
+    }
+    for (const char* text : {"2460311.5", "now", "-0001-01-01"}) EXPECT_EQ(sqliteValueOf(query, text), "0") << text;
+}
+
 // A moment of the program (to the microsecond) is the millisecond SQLite reads its text as.
 TEST(DateTimeRanges, AMomentsRangeIsThatOfItsTextAsSqliteReadsIt) {
     const DateTimeTextRange range = sqltext::dateTimeTextRange(moment(2024, 1, 2, 10, 0, 6, 123456));

@@ -110,6 +110,13 @@ std::array<const std::string*, kBoundRangeTexts> boundRangeTexts(const DateTimeT
 // The texts point into the range, which must outlive them.
 std::array<const std::string*, kBoundRangeTexts> boundRangeTexts(DateTimeTextRange&& range) = delete;
 
+// The condition that column holds a text that SQLite reads as a date-time and that the range of
+// its moment does not find (only its own text does): a zone of another offset, two blanks, hour
+// 24, a day past its month's end, a "Z" after a fraction of fewer than three digits, a fraction
+// that rounds into the next day, a time alone. Such rows are few; a run finds them by one query
+// of this condition rather than by a scan in every key's range.
+std::string oddDateTimeFormCondition(std::string_view column);
+
 // The function of the desktop database that gives a bound of textRangeOf(value):
 // "tw_date_time_range(value, part)", part 0 to 6 in the order of boundRangeTexts; Null for
 // a Null value. A value that is no text is the text SQLite gives it.
