@@ -37,16 +37,19 @@ if [ "${CI:-}" = "true" ]; then
   fuzz=${TARNWICK_FUZZ_BUILD_DIR:-build/fuzz}
   CC=clang CXX=clang++ cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_FUZZ=ON \
         -DTARNWICK_TESTS=OFF -DTARNWICK_BENCH=OFF >/dev/null
-  cmake --build "$fuzz" -j "$(nproc)" --target fuzz_keyword_search fuzz_list_split fuzz_statement_rewrite sqltext_fuzz
+  cmake --build "$fuzz" -j "$(nproc)" --target fuzz_keyword_search fuzz_list_split fuzz_statement_rewrite sqltext_fuzz \
+    date_time_reading_fuzz
   fuzz_scratch=$(mktemp -d)
   for fuzzer in keyword_search:keyword list_split:lists statement_rewrite:rewrite; do
     mkdir -p "$fuzz_scratch/${fuzzer%%:*}"
     "$fuzz/engine/fuzz/fuzz_${fuzzer%%:*}" -max_total_time=10 -timeout=10 \
       "$fuzz_scratch/${fuzzer%%:*}" "engine/fuzz/corpus/${fuzzer##*:}"
   done
-  mkdir -p "$fuzz_scratch/sqltext"
-  "$fuzz/platform/sqltext/fuzz/sqltext_fuzz" -max_total_time=10 -timeout=10 \
-    "$fuzz_scratch/sqltext" platform/sqltext/fuzz/corpus
+  for fuzzer in sqltext:corpus date_time_reading:corpus/stamps; do
+    mkdir -p "$fuzz_scratch/${fuzzer%%:*}"
+    "$fuzz/platform/sqltext/fuzz/${fuzzer%%:*}_fuzz" -max_total_time=10 -timeout=10 \
+      "$fuzz_scratch/${fuzzer%%:*}" "platform/sqltext/fuzz/${fuzzer##*:}"
+  done
   rm -rf "$fuzz_scratch"
 fi
 

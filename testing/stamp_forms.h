@@ -9,8 +9,9 @@
 
 namespace tarnwick::testing {
 
-// Each text once; no two read as the same moment, and each has a neighbour a digit apart
-// ("...01.5" and "...01.50001") that no condition on the other may reach.
+// Each text once; no two read as the same moment (SQLite reads them to the millisecond), and
+// one has a neighbour a millisecond apart ("...01.5" and "...01.501") that no condition on the
+// other may reach.
 const std::vector<std::string>& storedStampForms();
 
 // Runs the sqlite3 shell on the file with the statements as its input; false when it could not

@@ -94,7 +94,7 @@ public:
             }
             for (size_t bound = 0; bound < sqltext::kBoundRangeTexts; ++bound) {
                 const int b = static_cast<int>(bound);
-                source.bindInputParameter(moments.number(i, b), moments.texts(i, b), MomentKeys::textDescription(),
+                source.bindInputParameter(moments.number(i, b), moments.texts(i, b), MomentKeys::textDescription(b),
                                           row);
             }
         }

@@ -16,8 +16,13 @@
 namespace vumo {
 namespace {
 
-// Room for the longest text of a range: "yyyy-mm-ddThh:mm:ss.ffffff5".
+// Room for the longest text of a range but the key's own: "yyyy-mm-ddThh:mm:ss.ffffff".
 constexpr int32_t kBoundWidth = 32;
+// Room for a key's own text, which a key column of text may hold at any length the program
+// compares keys of; a longer text finds no row (and the write says so).
+constexpr int32_t kOwnWidth = 1024;
+
+int32_t widthOf(size_t bound) { return bound == 0 ? kOwnWidth : kBoundWidth; }
 
 // The range of the texts of a value that holds a moment; none for a Null or no valid date.
 std::optional<sqltext::DateTimeTextRange> rangeOf(const ColumnBuffer& values, int32_t row) {
@@ -38,7 +43,11 @@ std::optional<sqltext::DateTimeTextRange> rangeOf(const ColumnBuffer& values, in
 }
 
 void put(ColumnBuffer& texts, int32_t row, const std::string& text) {
-    const size_t length = std::min(text.size(), static_cast<size_t>(kBoundWidth - 1));
+    if (text.size() >= static_cast<size_t>(texts.width())) {
+        texts.indicator(row) = SQL_NULL_DATA;
+        return;
+    }
+    const size_t length = text.size();
     std::memcpy(texts.element(row), text.data(), length);
     static_cast<char*>(texts.element(row))[length] = '\0';
     texts.indicator(row) = static_cast<SQLLEN>(length);
@@ -69,7 +78,7 @@ MomentKeys::MomentKeys(const DbConnection& destination, const std::string& state
     if (ranged_.empty()) return;
     for (Ranged& range : ranged_)
         for (size_t bound = 0; bound < sqltext::kBoundRangeTexts; ++bound)
-            range.bounds.emplace_back(std::max(rows, 1), kBoundWidth, SQL_VARCHAR);
+            range.bounds.emplace_back(std::max(rows, 1), widthOf(bound), SQL_VARCHAR);
     statement_ = statement.substr(0, keys->start) + (keys->parenthesised ? " (" : " ") + conditions +
                  (keys->parenthesised ? ")" : "");
     const size_t values = keys->markersBefore + keys->columns.size();
@@ -116,10 +125,10 @@ void MomentKeys::fill(const Values& values, int32_t rows) {
 
 ColumnBuffer& MomentKeys::texts(size_t value, int bound) { return find(value)->bounds.at(static_cast<size_t>(bound)); }
 
-ColumnDescription MomentKeys::textDescription() {
+ColumnDescription MomentKeys::textDescription(int bound) {
     ColumnDescription description{};
     description.sqlType = SQL_VARCHAR;
-    description.columnSize = kBoundWidth - 1;
+    description.columnSize = static_cast<SQLULEN>(widthOf(static_cast<size_t>(bound)) - 1);
     return description;
 }
 

@@ -5,11 +5,12 @@
 // so that "k = ?" with the program's text misses their rows. In a statement that ends with key
 // conditions (parseKeyConditions: "UPDATE ... WHERE k = ? AND m = ?", "DELETE FROM t WHERE
 // k = ?", "SELECT ... WHERE(k = ?)"), each condition whose parameter is a date or timestamp
-// becomes sqltext::boundDateTimeRange, and its one marker the range's four: each row's value
+// becomes sqltext::boundDateTimeRange, and its one marker the range's texts: each row's value
 // gives their texts. A date or timestamp structure gives its moment's range (none for a Null
 // or no valid date, which then finds no row, as "k = ?" finds none); a date read as text (as
 // column buffers hold dates) the range of the moment SQLite reads it as, so that "2024-01-02"
-// finds "2024-01-02 00:00:00" too (a text that reads as no date-time finds what "k = ?" finds).
+// finds "2024-01-02 00:00:00" too, and its own text (a text that reads as no date-time finds
+// what "k = ?" finds).
 // On every other connection, and for any other statement, nothing changes.
 
 #include <sql.h>
@@ -48,7 +49,7 @@ public:
         int bound;
     };
     const std::vector<Marker>& markers() const { return markers_; }
-    // Whether the value's marker as written became the range's four.
+    // Whether the value's marker as written became the range's texts.
     bool isRanged(size_t value) const;
     // The number (from 1) of the marker to run that takes the value whole, or the text of bound.
     SQLUSMALLINT number(size_t value, int bound = kWhole) const;
@@ -59,7 +60,7 @@ public:
     void fill(const Values& values, int32_t rows);
     // The texts of one bound of a ranged value's range, and how such a parameter is described.
     ColumnBuffer& texts(size_t value, int bound);
-    static ColumnDescription textDescription();
+    static ColumnDescription textDescription(int bound);
 
 private:
     struct Ranged {

@@ -204,4 +204,9 @@ std::optional<KeyConditions> parseKeyConditions(std::string_view statement) {
     return conditions;
 }
 
+bool isKeyedWrite(std::string_view statement) {
+    return (startsWithKeyword(statement, "UPDATE") || startsWithKeyword(statement, "DELETE")) &&
+           parseKeyConditions(statement).has_value();
+}
+
 }  // namespace vumo

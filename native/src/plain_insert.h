@@ -49,4 +49,7 @@ struct KeyConditions {
 };
 std::optional<KeyConditions> parseKeyConditions(std::string_view statement);
 
+// An UPDATE or DELETE that ends in key conditions: each execution writes the row of one key.
+bool isKeyedWrite(std::string_view statement);
+
 }  // namespace vumo

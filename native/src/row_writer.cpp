@@ -10,14 +10,22 @@
 #include "driver_info.h"
 #include "moment_keys.h"
 #include "odbc/sql_types.h"
+#include "plain_insert.h"
 #include "query_object.h"
 #include "record_files.h"
+#include "sql_clauses.h"
 #include "sqltext/date_time_ranges.h"
 #include "statement_results.h"
 #include "transfer_commits.h"
 #include "vumo_error.h"
 
 namespace vumo {
+namespace {
+
+// What RowWriter::execute() gives for a keyed write that reached no row.
+constexpr int32_t kNoRowReached = 1;
+
+}  // namespace
 
 std::vector<const ColumnBuffer*> SingleRowBinding::bufferViews() const {
     std::vector<const ColumnBuffer*> views;
@@ -74,6 +82,13 @@ std::string cutValueMessage(const ColumnDescription& column) {
            " characters its source reports; the row was not written.";
 }
 
+bool mustReachRow(const DbConnection& destination, std::string_view writeStatement) {
+    if (!isKeyedWrite(writeStatement)) return false;
+    return !destination.isMariaDbDriver() || startsWithKeyword(writeStatement, "DELETE");
+}
+
+std::string noKeyedRowMessage() { return "The destination holds no row of this row's key; nothing was written."; }
+
 RowWriter::RowWriter(QueryObject& source, QueryObject& destination, const std::string& writeStatement,
                      TransferCommits& commits, SingleRowBinding& binding, MomentKeys* momentKeys)
     : destination_(destination),
@@ -82,7 +97,8 @@ RowWriter::RowWriter(QueryObject& source, QueryObject& destination, const std::s
       binding_(binding),
       momentKeys_(momentKeys && momentKeys->any() ? momentKeys : nullptr),
       views_(binding.bufferViews()),
-      check_(destination.owner(), writeStatement) {
+      check_(destination.owner(), writeStatement),
+      mustReachRow_(mustReachRow(destination.owner(), writeStatement)) {
     bindTimestampTexts();
     bindRangeTexts();
     if (binding.longColumns.empty()) return;
@@ -135,7 +151,7 @@ void RowWriter::bindRangeTexts() {
         for (size_t bound = 0; bound < sqltext::kBoundRangeTexts; ++bound) {
             const int b = static_cast<int>(bound);
             destination_.bindInputParameter(momentKeys_->number(key.number - 1U, b),
-                                            momentKeys_->texts(key.number - 1U, b), MomentKeys::textDescription());
+                                            momentKeys_->texts(key.number - 1U, b), MomentKeys::textDescription(b));
         }
 }
 
@@ -178,11 +194,17 @@ int32_t RowWriter::execute() {
     fillRangeTexts();
     if (!longData_) {
         const int32_t affected = executePrepared(destination_);
-        // An UPDATE that finds no row is no failure.
-        return affected >= 0 || affected == codeValue(ErrorCode::NoData) ? 0 : -1;
+        const bool noRow = affected == 0 || affected == codeValue(ErrorCode::NoData);
+        if (noRow && mustReachRow_) return kNoRowReached;
+        return affected >= 0 || noRow ? 0 : -1;
     }
     const LongDataWriter::Result result = longData_->writeRow();
     if (result != LongDataWriter::Written) destination_.owner().setErrorText(longData_->message());
+    if (result == LongDataWriter::Written && mustReachRow_) {
+        SQLLEN count = -1;
+        destination_.check(SQLRowCount(destination_.handle(), &count), "SQLRowCount");
+        if (count == 0) return kNoRowReached;
+    }
     return result;
 }
 
@@ -200,10 +222,18 @@ SQLUSMALLINT RowWriter::write() {
         check_.afterRefusedValue();
         return refused(message);
     }
-    if (execute() == 0) {
+    const int32_t executed = execute();
+    if (executed == 0) {
         commits_.commit();
         check_.afterBatch(1, 1);
         return SQL_PARAM_SUCCESS;
+    }
+    if (executed == kNoRowReached) {
+        // nothing to undo; the row is the target's own matter, not the statement's
+        commits_.commit();
+        check_.afterRefusedValue();
+        destination_.owner().setErrorText(noKeyedRowMessage());
+        return refused(noKeyedRowMessage());
     }
     const std::string failure = longData_ ? longData_->message() : destination_.errorText();
     commits_.rollback();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "column_buffer.h"
@@ -18,6 +19,7 @@
 
 namespace vumo {
 
+class DbConnection;
 class MomentKeys;
 class QueryObject;
 class TransferCommits;
@@ -59,6 +61,15 @@ std::optional<size_t> firstCutColumn(std::span<const ColumnBuffer* const> buffer
 // The message for a row that was not written because a value did not fit.
 std::string cutValueMessage(const ColumnDescription& column);
 
+// Whether each execution of the write statement must reach a row of the destination, and one
+// that reaches none is a refused row: an UPDATE or DELETE by its key conditions, whose row
+// count says the rows it found. MariaDB counts the rows an UPDATE changed, not those it found
+// (a row set to the values it holds counts 0), so there only a DELETE is told by its count.
+bool mustReachRow(const DbConnection& destination, std::string_view writeStatement);
+
+// The message for a row whose keyed write reached no row of the destination.
+std::string noKeyedRowMessage();
+
 class RowWriter {
 public:
     // momentKeys, when given, fills and binds the texts of the statement's ranged date-time keys
@@ -77,6 +88,7 @@ public:
     void writeAndRecord(int32_t& okCount, int32_t& badCount);
 
 private:
+    // 0 written, 1 reached no row (where it must reach one), another value refused.
     int32_t execute();
     void rebindBinaryParameters();
     void bindTimestampTexts();
@@ -105,6 +117,7 @@ private:
     bool holdsLongValues_ = false;
     WriteTargetCheck check_;
     std::string reason_;
+    bool mustReachRow_;
 };
 
 }  // namespace vumo

@@ -38,6 +38,7 @@ RowsetWriter::RowsetWriter(QueryObject& destination, const std::string& writeSta
       commits_(commits),
       arraysWhole_(arraysWhole),
       check_(destination.owner(), writeStatement),
+      mustReachRow_(mustReachRow(destination.owner(), writeStatement)),
       driverStatuses_(static_cast<size_t>(batchRows), kNotReported),
       outcomes_(static_cast<size_t>(batchRows), SQL_PARAM_UNUSED),
       reasons_(static_cast<size_t>(batchRows)),
@@ -84,7 +85,7 @@ void RowsetWriter::bindFromRow(int32_t row) {
                                             parameters_[marker.value], row);
         else
             destination_.bindInputParameter(number, momentKeys_->texts(marker.value, marker.bound),
-                                            MomentKeys::textDescription(), row);
+                                            MomentKeys::textDescription(marker.bound), row);
     }
 }
 
@@ -162,8 +163,10 @@ bool RowsetWriter::writeTogether(std::span<const PendingRowset> sets, int64_t& a
     }
     int64_t count = 0;
     if (written) written = multiRow_->applySets(count);
-    if (!written) {
-        // The sets go again one by one, where the refusal finds its rows.
+    int32_t rows = 0;
+    for (const PendingRowset& set : sets) rows += set.rows;
+    if (!written || !reachedEach(count, rows)) {
+        // The sets go again one by one, where the refusal or the row that reached none is found.
         commits_.rollback();
         return false;
     }
@@ -174,11 +177,20 @@ bool RowsetWriter::writeTogether(std::span<const PendingRowset> sets, int64_t& a
 
 bool RowsetWriter::writeMultiRow(std::vector<ColumnBuffer>& buffers, int32_t rows, int64_t& affected) {
     bool written = false;
+    int64_t count = 0;
     {
         const TimestampTexts::InPlace texts(*timestampTexts_, buffers, stampsAsTexts_);
-        written = multiRow_->write(buffers, rows, affected);
+        written = multiRow_->write(buffers, rows, count);
+    }
+    if (written && !reachedEach(count, rows)) {
+        // The rows go again one by one, which tells the one that reached no row. Where the
+        // rollback undoes nothing (commit groups), each UPDATE of a row it reached finds it
+        // again, since the keys are not what the UPDATE sets.
+        commits_.rollback();
+        return false;
     }
     if (written) {
+        affected += count;
         std::fill_n(outcomes_.begin(), rows, SQL_PARAM_SUCCESS);
         commits_.commit();
         multiRow_->roadCount(use_) += rows;
@@ -208,11 +220,17 @@ bool RowsetWriter::writeArray(int32_t rows, int64_t& affected) {
         check_.afterFailedWrite(destination_, failure);
         return false;
     }
+    const int64_t count = rowCount();
+    if (!reachedEach(count, rows)) {
+        // The array's rows go again one by one, which tells the one that reached no row.
+        commits_.rollback();
+        return false;
+    }
     for (int32_t row = 0; row < rows; ++row) {
         const SQLUSMALLINT status = driverStatuses_[static_cast<size_t>(row)];
         outcomes_[static_cast<size_t>(row)] = status == kNotReported ? SQL_PARAM_SUCCESS : status;
     }
-    affected += rowCount();
+    affected += count;
     commits_.commit();
     use_.parameterArrays += writtenRows(rows);
     return true;
@@ -254,8 +272,16 @@ void RowsetWriter::writeRowByRow(int32_t rows, int64_t& affected, bool retried) 
             outcome = SQL_PARAM_ERROR;
             continue;
         }
-        affected += std::max<int64_t>(rowCount(), 0);
+        const int64_t count = rowCount();
         if (commitEachRow) commits_.commit();
+        if (mustReachRow_ && count == 0) {
+            reason = noKeyedRowMessage();
+            destination_.owner().setErrorText(reason);
+            check_.afterRefusedValue();
+            outcome = SQL_PARAM_ERROR;
+            continue;
+        }
+        affected += std::max<int64_t>(count, 0);
         outcome = SQL_PARAM_SUCCESS;
     }
     if (!commitEachRow) commits_.commit();

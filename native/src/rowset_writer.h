@@ -88,6 +88,9 @@ private:
     bool writeArray(int32_t rows, int64_t& affected);
     void writeRowByRow(int32_t rows, int64_t& affected, bool retried);
     int64_t rowCount();
+    // Whether a row set's count says that each of its rows reached a row where it must: a
+    // count of other than one row each leaves the rows to be told apart one by one.
+    bool reachedEach(int64_t count, int32_t rows) const { return !mustReachRow_ || count == rows; }
     // The bytes the values of the row take.
     int64_t rowBytes(int32_t row) const;
     // Whether the values of those rows fit one message of the destination's server.
@@ -108,6 +111,7 @@ private:
     bool arraysWhole_;
     std::unique_ptr<RowsetStatement> multiRow_;
     WriteTargetCheck check_;
+    bool mustReachRow_;
     std::vector<SQLUSMALLINT> driverStatuses_;
     SQLULEN processed_ = 0;
     std::vector<SQLUSMALLINT> outcomes_;

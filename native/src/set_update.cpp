@@ -20,6 +20,9 @@ constexpr const char* kStagingName = "tarnwick_update_rows";
 // the sets before them. Once this many rows went through the table, it is emptied by TRUNCATE
 // instead, which costs several DELETEs of a set (new files for the table and its index).
 constexpr int64_t kRowsBeforeTruncate = 10000;
+// The places of a key's own text and of its moment's text among sqltext::boundRangeTexts.
+constexpr int kOwnText = 0;
+constexpr int kMomentText = 3;
 
 std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
     std::string text;
@@ -112,7 +115,14 @@ std::string StagingTable::keyIndexStatement() const {
     const std::string index = std::string(kStagingName) + "_key";
     const std::string qualified = destination_.isSqliteDriver() ? "temp." + index : index;
     std::vector<std::string> keys;
-    for (size_t key = 0; key < update_.keyColumns.size(); ++key) keys.push_back(stagedKey(key, 0));
+    for (size_t key = 0; key < update_.keyColumns.size(); ++key) {
+        if (!momentKeys_.isRanged(update_.setColumns.size() + key)) {
+            keys.push_back(update_.keyColumns[key]);
+            continue;
+        }
+        // a date-time key is its moment (texts of one moment name one key); any other text itself
+        keys.push_back("coalesce(nullif(" + stagedKey(key, kMomentText) + ", ''), " + stagedKey(key, kOwnText) + ")");
+    }
     return "CREATE UNIQUE INDEX " + qualified + " ON " + kStagingName + " (" + joined(keys, ", ") + ")";
 }
 
@@ -125,8 +135,10 @@ std::string StagingTable::keyConditions() const {
             conditions.push_back(target + " = s." + update_.keyColumns[key]);
             continue;
         }
-        const auto staged = [&](int bound) { return "s." + stagedKey(key, bound); };
-        conditions.push_back(sqltext::dateTimeRangeCondition(target, {staged(0), staged(1), staged(2), staged(3)}));
+        sqltext::RangeExpressions staged;
+        for (size_t bound = 0; bound < staged.size(); ++bound)
+            staged[bound] = "s." + stagedKey(key, static_cast<int>(bound));
+        conditions.push_back(sqltext::dateTimeRangeCondition(target, staged));
     }
     return joined(conditions, " AND ");
 }
@@ -164,7 +176,7 @@ std::vector<ColumnDescription> stagedDescriptions(const MomentKeys& momentKeys,
     std::vector<ColumnDescription> staged;
     for (const MomentKeys::Marker& marker : momentKeys.markers())
         staged.push_back(marker.bound == MomentKeys::kWhole ? descriptions[marker.value]
-                                                            : MomentKeys::textDescription());
+                                                            : MomentKeys::textDescription(marker.bound));
     return staged;
 }
 

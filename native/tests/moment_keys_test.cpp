@@ -2,7 +2,7 @@
 // every form of a fraction), found by the moments of another source's keys on every road of
 // the library: the staged set update, parameter arrays, the row path, deletions, and the
 // chosen transfer's read by key. Each statement changes exactly the rows of its moments; the
-// neighbour a digit apart ("...01.50001" beside "...01.5") is never hit.
+// neighbour a millisecond apart ("...01.501" beside "...01.5") is never hit.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include "connection_table.h"
 #include "moment_keys.h"
+#include "row_writer.h"
 #include "sqltext/date_time_ranges.h"
 #include "stamp_forms.h"
 #include "transfer_roads.h"
@@ -87,40 +88,59 @@ protected:
 };
 
 TEST_P(MomentKeysRoads, EveryRoadChangesExactlyTheRowsOfItsMoments) {
+    // lacking: the source's row of the moment the file lacks is read too. Its write reaches no
+    // row: refused with its reason, in the log and the bad-record file; a staged set holding it
+    // goes row by row, which tells it apart.
     struct Case {
         const char* road;
         bool setUpdate;
         bool rowPath;  // TransferBlobData: row by row, values streamed
         bool deletes;
+        bool lacking;
         int64_t setUpdated;
     } cases[] = {
-        {"staged set update", true, false, false, 9},
-        {"parameter arrays", false, false, false, 0},
-        {"row path", false, true, false, 0},
-        {"deletion by parameter arrays", true, false, true, 0},
-        {"deletion by the row path", true, true, true, 0},
+        {"staged set update", true, false, false, false, 8},
+        {"staged set update, a moment lacking", true, false, false, true, 0},
+        {"parameter arrays", false, false, false, true, 0},
+        {"row path", false, true, false, true, 0},
+        {"deletion by parameter arrays", true, false, true, true, 0},
+        {"deletion by the row path", true, true, true, true, 0},
     };
-    const int32_t listed = static_cast<int32_t>(forms().size());  // the source's rows
     for (const Case& c : cases) {
         SCOPED_TRACE(c.road);
         roadSettings().setUpdate = c.setUpdate;
         const std::string file = stampFile();
         const OpenChannel target(file);
         ASSERT_GE(target.handle(), 0) << lastSqlError(-1);
+        ASSERT_EQ(OpenLogFile(path("lacking.log").c_str()), 0);
+        ASSERT_EQ(SetLogFields("at"), 0);
+        ASSERT_EQ(OpenBadRecordFile(path("bad.xml").c_str(), "at"), 0);
         const std::string write =
             c.deletes ? "DELETE FROM stamp WHERE at = ?" : "UPDATE stamp SET note = ? WHERE at = ?";
-        const std::string read = (c.deletes ? "SELECT at FROM " : "SELECT note, at FROM ") + from_;
+        const std::string read = (c.deletes ? "SELECT at FROM " : "SELECT note, at FROM ") + from_ +
+                                 (c.lacking ? "" : " WHERE note <> 'none'");
         int32_t ok = -1, bad = -1;
         const auto transfer = c.rowPath ? TransferBlobData : TransferData;
         const int32_t result = transfer(write.c_str(), target.handle(), read.c_str(), source_.conn(), &ok, &bad);
+        closeFiles();
         ASSERT_GE(result, 0) << lastSqlError(target.handle());
-        EXPECT_EQ(ok, listed);
-        EXPECT_EQ(bad, 0);
-        EXPECT_EQ(result, listed) << "each row handled counts, the one of the moment the file lacks too";
+        const int32_t reached = static_cast<int32_t>(forms().size()) - 1;  // every moment but the neighbour's
+        EXPECT_EQ(ok, reached);
+        EXPECT_EQ(bad, c.lacking ? 1 : 0);
+        EXPECT_EQ(result, c.rowPath && c.lacking ? reached + 1 : reached)
+            << "the row path counts each row it handled, the others the rows written";
         if (!c.rowPath) {
             EXPECT_EQ(lastRoadUse().setUpdated, c.setUpdated);
         }
         EXPECT_EQ(stampRows(target.handle()), expected(c.deletes));
+        const std::string log = fileText(path("lacking.log"));
+        const std::string badRows = fileText(path("bad.xml"));
+        EXPECT_EQ(occurrences(badRows, "<z:row "), c.lacking ? 1u : 0u) << badRows;
+        if (c.lacking) {
+            EXPECT_NE(badRows.find("10:00:07"), std::string::npos) << badRows;
+            EXPECT_NE(log.find("10:00:07"), std::string::npos) << log;
+            EXPECT_NE(log.find(" -- " + noKeyedRowMessage()), std::string::npos) << log;
+        }
         roadSettings() = {};
     }
 }
@@ -167,12 +187,15 @@ TEST(MomentKeysStatement, OnlyMomentKeysOfSqliteBecomeRanges) {
         {"UPDATE t SET note = ? WHERE at = ?",
          {SQL_C_CHAR, SQL_C_TIMESTAMP},
          "UPDATE t SET note = ? WHERE " + range,
-         5},
+         1 + sqltext::kBoundRangeTexts},
         {"DELETE FROM t WHERE id = ? AND at = ?",
          {SQL_C_SLONG, SQL_C_TYPE_DATE},
          "DELETE FROM t WHERE id = ? AND " + range,
-         5},
-        {"SELECT note FROM t WHERE(at = ?)", {SQL_C_TIMESTAMP}, "SELECT note FROM t WHERE (" + range + ")", 4},
+         1 + sqltext::kBoundRangeTexts},
+        {"SELECT note FROM t WHERE(at = ?)",
+         {SQL_C_TIMESTAMP},
+         "SELECT note FROM t WHERE (" + range + ")",
+         sqltext::kBoundRangeTexts},
         {"UPDATE t SET at = ? WHERE id = ?", {SQL_C_TIMESTAMP, SQL_C_SLONG}, "UPDATE t SET at = ? WHERE id = ?", 0},
         {"DELETE FROM t WHERE at = ? OR at IS NULL", {SQL_C_TIMESTAMP}, "DELETE FROM t WHERE at = ? OR at IS NULL", 0},
         {"INSERT INTO t VALUES (?)", {SQL_C_TIMESTAMP}, "INSERT INTO t VALUES (?)", 0},
@@ -240,8 +263,10 @@ TEST(MomentKeysDates, EveryRoadFindsTheDatesWrittenWithTheirMidnight) {
         const auto transfer = c.rowPath ? TransferBlobData : TransferData;
         const int32_t result = transfer("UPDATE day SET note = ? WHERE on_day = ?", target.handle(),
                                         "SELECT note, on_day FROM src", source.handle(), &ok, &bad);
-        ASSERT_EQ(result, 5) << lastSqlError(target.handle());
-        EXPECT_EQ(bad, 0);
+        // the source's day the file lacks reaches no row: refused, and counted only by the row path
+        ASSERT_EQ(result, c.rowPath ? 5 : 4) << lastSqlError(target.handle());
+        EXPECT_EQ(ok, 4);
+        EXPECT_EQ(bad, 1);
         const Rows days = readRows(target.handle(), "SELECT CAST(on_day AS TEXT), note FROM day ORDER BY rowid");
         ASSERT_EQ(days.size(), std::size(stored));
         for (std::size_t i = 0; i < days.size(); ++i) {

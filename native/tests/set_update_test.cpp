@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string_view>
 
+#include "row_writer.h"
 #include "transfer_roads.h"
 #include "transfer_test_support.h"
 #include "vumo/vumo.h"
@@ -41,6 +43,12 @@ protected:
                executeSql(target_.conn(), "CREATE TABLE " + to + " (id INTEGER PRIMARY KEY, name VARCHAR(40))") &&
                executeSql(source_.conn(), "INSERT INTO " + from + " VALUES " + sourceRows) &&
                executeSql(target_.conn(), "INSERT INTO " + to + " VALUES " + targetRows);
+    }
+    // The log (with the ids of its rows), bad.xml and ok.xml, each listing ids.
+    bool openRecordsById(const std::string& log) {
+        return OpenLogFile(path(log).c_str()) == 0 && SetLogFields("id") == 0 &&
+               OpenBadRecordFile(path("bad.xml").c_str(), "id") == 0 &&
+               OpenOkRecordFile(path("ok.xml").c_str(), "id") == 0;
     }
     // The names of table from set on the rows of table to by id, in the order of seq.
     int32_t updateNamesBySeq(const std::string& to, const std::string& from, int32_t& ok, int32_t& bad) {
@@ -99,10 +107,7 @@ void SetUpdateRoad::expectOnlyTheRefusedRowBad(int rowCount, int refused, int ho
         ASSERT_TRUE(executeSql(source_.conn(), "INSERT INTO " + from + " VALUES " + sourceRows));
         ASSERT_TRUE(executeSql(target_.conn(), "INSERT INTO " + to + " VALUES " + targetRows));
     }
-    ASSERT_EQ(OpenLogFile(path("set.log").c_str()), 0);
-    ASSERT_EQ(SetLogFields("id"), 0);
-    ASSERT_EQ(OpenBadRecordFile(path("bad.xml").c_str(), "id"), 0);
-    ASSERT_EQ(OpenOkRecordFile(path("ok.xml").c_str(), "id"), 0);
+    ASSERT_TRUE(openRecordsById("set.log"));
     int32_t ok = -1, bad = -1;
     const int32_t result =
         TransferData(("UPDATE " + to + " SET name = ?, n = ? WHERE id = ?").c_str(), target_.conn(),
@@ -129,6 +134,55 @@ void SetUpdateRoad::expectOnlyTheRefusedRowBad(int rowCount, int refused, int ho
 }
 
 TEST_P(SetUpdateRoad, ARefusedRowInTheMiddleIsTheOnlyBadRow) { expectOnlyTheRefusedRowBad(2500, 1250, 2400, 2000); }
+
+// Keyed writes of 1,200 rows whose keys 300 and 900 the target lacks (in two row sets): each of
+// those rows reached no row and is refused with its reason, logged and listed as bad; every other
+// row is written, and the sets without a lacking key stay sets. MariaDB counts the rows an UPDATE
+// changed, not those it found, so there only the deletion is told by its count.
+TEST_P(SetUpdateRoad, AKeyedWriteThatReachesNoRowIsARefusedRow) {
+    constexpr int kRows = 1200;
+    const std::vector<int> lacking = {300, 900};
+    for (const bool deletes : {false, true}) {
+        SCOPED_TRACE(deletes ? "deletion" : "update");
+        if (!deletes && GetParam().server == Server::MariaDb) continue;
+        const std::string suffix = deletes ? "_del" : "_upd";
+        const std::string from = source_.table("lack_src" + suffix), to = target_.table("lack_dst" + suffix);
+        std::string sourceRows, targetRows;
+        for (int id = 1; id <= kRows; ++id) {
+            const std::string key = std::to_string(id);
+            sourceRows += (sourceRows.empty() ? "(" : ", (") + key + ", " + key + ", 'new " + key + "')";
+            if (std::find(lacking.begin(), lacking.end(), id) == lacking.end())
+                targetRows += (targetRows.empty() ? "(" : ", (") + key + ", 'old " + key + "')";
+        }
+        ASSERT_TRUE(makeNameTables(from, to, sourceRows, targetRows));
+        ASSERT_TRUE(openRecordsById("lacking.log"));
+        int32_t ok = -1, bad = -1;
+        const int32_t result =
+            deletes ? TransferData(("DELETE FROM " + to + " WHERE id = ?").c_str(), target_.conn(),
+                                   ("SELECT id FROM " + from + " ORDER BY seq").c_str(), source_.conn(), &ok, &bad)
+                    : updateNamesBySeq(to, from, ok, bad);
+        closeFiles();
+        ASSERT_GE(result, 0) << lastSqlError(target_.conn());
+        EXPECT_EQ(ok, kRows - 2);
+        EXPECT_EQ(bad, 2);
+        if (!deletes) {
+            EXPECT_GE(lastRoadUse().setUpdated, 200) << "the set without a lacking key stays a set";
+        }
+        const Rows rows = readRows(target_.conn(), "SELECT id, name FROM " + to + " ORDER BY id");
+        ASSERT_EQ(rows.size(), deletes ? 0u : static_cast<size_t>(kRows - 2));
+        for (const std::vector<std::optional<std::string>>& row : rows)
+            EXPECT_EQ(row[1], "new " + *row[0]) << "every row the target holds is updated";
+        const std::string log = fileText(path("lacking.log"));
+        const std::string badRows = fileText(path("bad.xml"));
+        EXPECT_EQ(occurrences(log, "\r\n"), 2u) << log;
+        EXPECT_EQ(occurrences(badRows, "<z:row "), 2u) << badRows;
+        for (const int id : lacking) {
+            EXPECT_NE(log.find(std::to_string(id) + " -- " + noKeyedRowMessage()), std::string::npos) << log;
+            EXPECT_EQ(occurrences(badRows, "id='" + std::to_string(id) + "'"), 1u) << badRows;
+        }
+        EXPECT_EQ(occurrences(fileText(path("ok.xml")), "<z:row "), static_cast<size_t>(kRows - 2));
+    }
+}
 
 // A long transfer's staging table is emptied whole from time to time (past 10,000 rows into
 // PostgreSQL); the set refused there is the first so emptied, and the sets after it stay sets.

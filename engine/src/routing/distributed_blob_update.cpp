@@ -19,6 +19,7 @@
 #include "sqltext/date_time_ranges.h"
 #include "sqltext/identifiers.h"
 
+#include <algorithm>
 #include <regex>
 #include <vector>
 
@@ -152,11 +153,23 @@ KeyedUpdatePlan PlanKeyedUpdate(std::string_view statement, const std::vector<st
     const std::vector<std::string> sourceKeys = CollectQualifiedColumns(text, sourceName, clauses.where);
     if (targetKeys.empty() || sourceKeys.empty()) RaiseEngineError(46);
 
+    // the keys as the statement names them, a quoted name as its literal's placeholder
+    const auto restored = [&](std::vector<std::string> names) {
+        for (std::string& name : names) literals.Restore(name);
+        return names;
+    };
+    std::vector<std::string> rangedAsWritten;
+    const std::vector<std::string> targetKeyNames = restored(targetKeys);
+    for (std::size_t i = 0; i < targetKeys.size(); ++i)
+        if (std::any_of(rangedTargetKeys.begin(), rangedTargetKeys.end(),
+                        [&](const std::string& key) { return automation::equalsNoCase(key, targetKeyNames[i]); }))
+            rangedAsWritten.push_back(targetKeys[i]);
+
     KeyedUpdatePlan plan;
     plan.keyPairQuery =
         "select " + JoinPrefixed(targetKeys, targetQualifier + ".") + ", " +
         JoinPrefixed(sourceKeys, sourceName + ".") + " from " + clauses.tableList +
-        rangedComparisons(automation::MidB(text, clauses.where - 1), targetQualifier, sourceName, rangedTargetKeys);
+        rangedComparisons(automation::MidB(text, clauses.where - 1), targetQualifier, sourceName, rangedAsWritten);
     plan.sourceRowQuery = "select " + automation::Join(values, ", ") + " from " + clauses.tables[source] + " where " +
                           FillListTemplate("$1=?", sourceKeys, " and ");
     plan.targetUpdate = "update " + tableOfItem(clauses.tables[target]) + " set " +
@@ -168,8 +181,8 @@ KeyedUpdatePlan PlanKeyedUpdate(std::string_view statement, const std::vector<st
         literals.Restore(*part);
     plan.sourceAlias = ExtractAliasName(clauses.tables[source]);
     plan.targetAlias = ExtractAliasName(clauses.tables[target]);
-    plan.sourceKeys = sourceKeys;
-    plan.targetKeys = targetKeys;
+    plan.sourceKeys = restored(sourceKeys);
+    plan.targetKeys = targetKeyNames;
     return plan;
 }
 

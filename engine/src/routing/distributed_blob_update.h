@@ -41,10 +41,10 @@ struct KeyedUpdatePlan {
 // columns without qualifier), 50 (an assignment without "="), 46 (no WHERE, a table list of
 // one item, no key of either side) and 43 with "Not currently supported" (a value qualified by
 // another table than the source) or "only one table can be updated".
-// rangedTargetKeys: target keys that are date-times the target compares as texts; each
-// comparison of one with a source column in the condition ("o.at = n.at", either way round)
-// becomes in keyPairQuery the range of the target's texts that read as the source value's
-// moment (sqltext::joinedDateTimeRange), which the query, run in the desktop database, reads.
+// rangedTargetKeys: target keys that are date-times the target compares as texts, named as the
+// statement names them (bare, "quoted", [bracketed]); each comparison of one with a source column in the condition
+// ("o.at = n.at", either way round) becomes in keyPairQuery the range of the target's texts that read as the source
+// value's moment (sqltext::joinedDateTimeRange), which the query, run in the desktop database, reads.
 KeyedUpdatePlan PlanKeyedUpdate(std::string_view statement, const std::vector<std::string>& rangedTargetKeys = {});
 
 // Runs the statement: one update of the target for each key pair that has a source row.

@@ -119,7 +119,8 @@ public:
     }
 
 private:
-    // room for the longest bound of a moment: "yyyy-mm-ddThh:mm:ss.ffffff5"
+    // room for the longest text of a moment's range: "yyyy-mm-dd hh:mm:ss.ffffff" (a key's own text as long as
+    // its column holds)
     static constexpr std::int32_t kRangeTextSize = 32;
 
     sqltext::DbmsKind kind_;

@@ -1,5 +1,6 @@
 #include "sql/sql_clauses.h"
 
+#include "sql/literal_placeholders.h"
 #include "zelk/blank_trimming.h"
 #include "zelk/engine_errors.h"
 #include "zelk/sql_char_classes.h"
@@ -74,14 +75,28 @@ std::string CollectTableColumns(std::string_view text, std::string_view alias, s
     return FillListTemplate("$1", names, ", ");
 }
 
+namespace {
+
+// The name that begins at position (from 1): "[" to "]", "`" to "`", a quoted name set aside as
+// a literal's placeholder, or a bare word; empty when none begins there.
+std::string columnNameAt(std::string_view text, std::size_t position) {
+    if (position > text.size()) return {};
+    const char first = text[position - 1];
+    const char close = first == '[' ? ']' : (first == kLiteralMarker ? kLiteralEnd : (first == '`' ? '`' : '\0'));
+    if (close == '\0') return NextWord(text, position);
+    const std::size_t end = text.find(close, position);
+    return end == std::string_view::npos ? std::string() : std::string(text.substr(position - 1, end - position + 2));
+}
+
+}  // namespace
+
 std::vector<std::string> CollectQualifiedColumns(std::string_view text, std::string_view qualifier, std::size_t start) {
     std::vector<std::string> names;
     const std::string mark = std::string(qualifier) + ".";
     for (std::size_t at = InStrB(start, text, mark, automation::CompareMethod::Text); at != 0;
          at = InStrB(at + 1, text, mark, automation::CompareMethod::Text)) {
         if (at > 1 && isIdentChar(text[at - 2])) continue;
-        std::size_t position = at + mark.size();
-        const std::string name = NextWord(text, position);
+        const std::string name = columnNameAt(text, at + mark.size());
         const bool known = std::any_of(names.begin(), names.end(),
                                        [&](const std::string& seen) { return automation::equalsNoCase(seen, name); });
         if (!name.empty() && !known) names.push_back(name);

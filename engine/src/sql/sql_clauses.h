@@ -30,7 +30,9 @@ std::string CollectTableColumns(std::string_view text, std::string_view alias, s
 
 // The distinct names that follow qualifier + "." from start on, the qualifier compared without
 // regard to case and standing as a word of its own ("xn.id" is no "n.id"); each name once, in
-// the spelling and order of its first appearance.
+// the spelling and order of its first appearance. A name is a bare word, a name in brackets or
+// backquotes ("[made at]", brackets kept) or a quoted name that the statement's literals were set aside as
+// (its placeholder, kept).
 std::vector<std::string> CollectQualifiedColumns(std::string_view text, std::string_view qualifier, std::size_t start);
 
 // The output name of a select-list item ("t.a as x" gives "x", "t.a y" gives "y"), lower case.

@@ -1,8 +1,10 @@
 #include "sync/key_comparison.h"
 
+#include "ado/date_time_value.h"
 #include "automation/engine_error.h"
 #include "automation/vb_number.h"
 #include "automation/vb_text.h"
+#include "sqltext/date_time_ranges.h"
 #include "sqltext/literals.h"
 
 #include <cmath>
@@ -30,6 +32,18 @@ bool isWholeKind(VarType type) {
 bool sameMomentTexts(std::string_view a, std::string_view b) {
     return a.find(':') != std::string_view::npos &&
            sqltext::canonicalDateTimeText(a) == sqltext::canonicalDateTimeText(b);
+}
+
+// The text the program writes a date in for SQLite.
+std::string sqliteTextOfDate(double date) {
+    return sqltext::dateTimeText(ado::dateTimeValueOf(date, ado::DateShape::ByValue, sqltext::DbmsKind::Sqlite));
+}
+
+// The millisecond that SQLite reads a date of the program as: that of the text the program
+// writes it in.
+std::int64_t sqliteMomentOfDate(double date) {
+    const std::optional<sqltext::SqliteMoment> moment = sqltext::sqliteMomentOf(sqliteTextOfDate(date));
+    return moment ? moment->julianMs : 0;
 }
 
 // A conversion that fails makes the two values differ.
@@ -80,8 +94,16 @@ KeyValue::KeyValue(const Variant& value, KeyKind kind) {
         text_ = automation::Trim(value.toString());
         return;
     case KeyKind::Date:
+        if (value.isString()) {
+            readText(*value.stringValue());
+            return;
+        }
         form_ = Form::Real;
         real_ = value.toDate();
+        return;
+    case KeyKind::SqliteDate:
+        // a date the reading made of the side's text: the text the program writes it in
+        readText(SqliteKeyText(value));
         return;
     case KeyKind::Number: break;
     }
@@ -102,13 +124,23 @@ KeyValue::KeyValue(const Variant& value, KeyKind kind) {
     }
 }
 
+// A date-time kept as text (SQLite, the desktop database) is the moment SQLite reads it as; a
+// text it reads as none is compared by itself, as the column holds it.
+void KeyValue::readText(const std::string& text) {
+    text_ = text;
+    const auto moment = sqltext::sqliteMomentOf(text_);
+    form_ = moment ? Form::Moment : Form::Text;
+    if (moment) moment_ = moment->julianMs;
+}
+
 std::string KeyValue::text() const {
     switch (form_) {
     case Form::Null: return "Null";
     case Form::Whole: return std::to_string(whole_);
     case Form::Exact: return exact_.toString();
     case Form::Real: return automation::doubleText(real_);
-    case Form::Text: return "'" + text_ + "'";
+    case Form::Text:
+    case Form::Moment: return "'" + text_ + "'";
     }
     return {};
 }
@@ -117,8 +149,16 @@ int compare(const KeyValue& a, const KeyValue& b) {
     using Form = KeyValue::Form;
     if (a.form_ == Form::Null || b.form_ == Form::Null) return orderOf(a.form_ != Form::Null, b.form_ != Form::Null);
     if (a.form_ == Form::Text || b.form_ == Form::Text) {
-        if (a.form_ != b.form_) return a.form_ == Form::Text ? 1 : -1;  // numbers before texts
+        // only a date column's texts that read as no date-time meet a value of another form:
+        // they come first, as the side reads them (sqltext::sqliteMomentExpression)
+        if (a.form_ != b.form_) return a.form_ == Form::Text ? -1 : 1;
         return a.text_.compare(b.text_) < 0 ? -1 : (a.text_ == b.text_ ? 0 : 1);
+    }
+    if (a.form_ == Form::Moment || b.form_ == Form::Moment) {
+        const auto moment = [](const KeyValue& v) {
+            return v.form_ == Form::Moment ? v.moment_ : sqliteMomentOfDate(v.real_);
+        };
+        return orderOf(moment(a), moment(b));
     }
     if (a.form_ == Form::Whole && b.form_ == Form::Whole) return orderOf(a.whole_, b.whole_);
     const auto real = [](const KeyValue& v) {
@@ -137,6 +177,10 @@ int CompareKeyValues(const Variant& source, const Variant& target, int conversio
     const Variant& deciding = conversionSide == 1 ? source : target;
     const KeyKind kind = source.isString() && target.isString() ? KeyKind::Text : KeyKindOfValue(deciding);
     return compare(KeyValue(source, kind), KeyValue(target, kind));
+}
+
+std::string SqliteKeyText(const Variant& value) {
+    return value.isString() ? *value.stringValue() : sqliteTextOfDate(value.toDate());
 }
 
 bool IsNumericType(const Variant& value) { return value.isNumberKind() && value.type() != VarType::Boolean; }

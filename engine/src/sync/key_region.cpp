@@ -90,7 +90,9 @@ void fillKeyRegion(StatementRunner& runner, const SideConnection& side, const Pa
 std::vector<KeyKind> keyKinds(const SideRows& rows, const ParsedSyncPair& pair) {
     std::vector<KeyKind> kinds;
     for (std::size_t i = 0; i < pair.columnCount(); ++i)
-        if (pair.isKey(i)) kinds.push_back(KeyKindOfType(rows.fields().at(i).type));
+        if (pair.isKey(i))
+            kinds.push_back(rows.holdsMomentTexts(kinds.size()) ? KeyKind::SqliteDate
+                                                                : KeyKindOfType(rows.fields().at(i).type));
     return kinds;
 }
 

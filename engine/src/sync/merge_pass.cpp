@@ -1,6 +1,7 @@
 #include "sync/merge_pass.h"
 
 #include "ado/recordset.h"
+#include "sqltext/date_time_ranges.h"
 #include "sync/key_comparison.h"
 #include "zelk/engine_errors.h"
 
@@ -144,6 +145,27 @@ private:
 int pairingOrder(const Key& source, const Key& target) {
     const int order = compareKeys(source, target);
     return order == 0 && (holdsNull(source) || holdsNull(target)) ? -1 : order;
+}
+
+// A target row of the source row's moment is updated by the source's key: a text the target
+// holds in a form that the key's condition cannot find (a zone of another offset, hour 24, a
+// day past its month's end, two blanks) would be counted and never written. The run is refused
+// before anything is written, naming the text.
+void requireUpdatableKeys(const SideRows& source, const SideRows& target, const ParsedSyncPair& pair,
+                          const std::vector<std::size_t>& keys) {
+    for (std::size_t key = 0; key < keys.size(); ++key) {
+        if (!target.holdsMomentTexts(key)) continue;
+        const Variant& sourceKey = source.value(keys[key]);
+        const Variant& targetKey = target.value(keys[key]);
+        if (sourceKey.isNull() || targetKey.isNull()) continue;
+        const std::string targetText = SqliteKeyText(targetKey);
+        if (sqltext::rangeFinds(sqltext::textRangeOf(SqliteKeyText(sourceKey)), targetText)) continue;
+        RaiseTextError("The key '" + targetText + "' of " + pair.targetTable + " (column " +
+                       pair.targetColumns[keys[key]] + ") is the moment of the key '" + SqliteKeyText(sourceKey) +
+                       "' of " + pair.sourceTable +
+                       " as SQLite reads them, written in a form by which an update cannot find it, so no row "
+                       "is written.");
+    }
 }
 
 // Values stored alike on both sides are equal without being converted and compared.
@@ -290,10 +312,22 @@ void MergePass(ClassifiedRows& classified, SideRows& source, SideRows& target, c
         const std::vector<std::size_t> keys = keyPositions(pair);
         const auto& decidingFields = conversionSide == kConvertTarget ? source.fields() : target.fields();
         std::vector<KeyKind> kinds;
-        for (const std::size_t position : keys) kinds.push_back(KeyKindOfType(decidingFields.at(position).type));
+        for (std::size_t key = 0; key < keys.size(); ++key) {
+            // date-times kept as texts on either side are compared as the moments SQLite reads
+            const bool momentTexts = source.holdsMomentTexts(key) || target.holdsMomentTexts(key);
+            kinds.push_back(momentTexts ? KeyKind::Date : KeyKindOfType(decidingFields.at(keys[key]).type));
+        }
 
-        WalkSide s(source, pair.sourceTable, keys, kinds);
-        WalkSide t(target, pair.targetTable, keys, kinds);
+        // a side that keeps date-times as texts reads every value of such a key as SQLite does
+        const auto kindsOf = [&](const SideRows& rows) {
+            std::vector<KeyKind> side = kinds;
+            for (std::size_t key = 0; key < side.size(); ++key)
+                if (rows.holdsMomentTexts(key)) side[key] = KeyKind::SqliteDate;
+            return side;
+        };
+        const std::vector<KeyKind> sourceKinds = kindsOf(source), targetKinds = kindsOf(target);
+        WalkSide s(source, pair.sourceTable, keys, sourceKinds);
+        WalkSide t(target, pair.targetTable, keys, targetKinds);
         while (!s.atEnd() && !t.atEnd()) {
             const int order = pairingOrder(s.key(), t.key());
             if (order < 0) {
@@ -304,6 +338,7 @@ void MergePass(ClassifiedRows& classified, SideRows& source, SideRows& target, c
                 t.advance();
             } else {
                 const bool differs = comparesValues && rowsDiffer(s.rows(), t.rows(), pair);
+                if (differs) requireUpdatableKeys(s.rows(), t.rows(), pair, keys);
                 classified.RouteRow(RowClass::TargetCommon, t.rows());
                 classified.RouteRow(differs ? RowClass::SourceUnlike : RowClass::SourceLike, s.rows());
                 classified.RouteRow(differs ? RowClass::TargetUnlike : RowClass::TargetLike, t.rows());

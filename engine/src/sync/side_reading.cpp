@@ -9,6 +9,7 @@
 #include "facade/alias_registry.h"
 #include "facade/engine_shared.h"
 #include "routing/query_formatting.h"
+#include "sqltext/date_time_ranges.h"
 #include "storage/result_helpers.h"
 #include "sync/sync_statements.h"
 #include "sync/sync_templates.h"
@@ -138,21 +139,43 @@ std::string SideRowsStatement(const SideConnection& side, const ParsedSyncPair& 
     return sideStatement(side, pair, which, SideColumns::All);
 }
 
-std::string KeyOrderClause(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which) {
+namespace {
+
+// Which of the side's keys hold date-times as texts: a date-time column of SQLite.
+std::vector<bool> momentTextKeys(const SideConnection& side, const std::vector<ado::FieldInfo>& fields) {
+    std::vector<bool> keys;
+    for (const ado::FieldInfo& field : fields)
+        keys.push_back(ado::isDateType(field.type) && side.dialect == SqlDialect::Desktop);
+    return keys;
+}
+
+std::string keyOrderClause(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which,
+                           const std::vector<ado::FieldInfo>& fields) {
     const bool source = which == SyncSide::Source;
     const std::vector<std::string>& columns = source ? pair.sourceColumns : pair.targetColumns;
-    const std::vector<ado::FieldInfo> fields = keyFields(side, pair, which);
+    const std::vector<bool> momentTexts = momentTextKeys(side, fields);
     std::string clause;
     std::size_t key = 0;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (!pair.isKey(i)) continue;
         std::string column = (source ? "s." : "t.") + columns[i];
-        if (key < fields.size() && ado::isTextType(fields[key].type)) column = ByteOrderedText(side.dialect, column);
-        clause += (key == 0 ? " ORDER BY " : ", ") + column;
+        clause += key == 0 ? " ORDER BY " : ", ";
+        // SQLite keeps date-times as texts of many forms: they come in the order of their moments
+        const bool moments = key < momentTexts.size() && momentTexts[key];
+        if (moments) clause += sqltext::sqliteMomentExpression(column) + ", ";
+        if (key < fields.size() && (ado::isTextType(fields[key].type) || moments))
+            column = ByteOrderedText(side.dialect, column);
+        clause += column;
         if (mayHoldNull(fields, key)) clause += NullsFirst(side.dialect);
         ++key;
     }
     return clause;
+}
+
+}  // namespace
+
+std::string KeyOrderClause(const SideConnection& side, const ParsedSyncPair& pair, SyncSide which) {
+    return keyOrderClause(side, pair, which, keyFields(side, pair, which));
 }
 
 void DriverReadLine::Tell(const SideConnection& side, const std::string& whyNot) {
@@ -171,17 +194,22 @@ std::unique_ptr<SideRows> ReadSideInKeyOrder(StatementRunner& runner, const Side
 std::unique_ptr<SideRows> ReadSideInKeyOrder(StatementRunner& runner, const SideConnection& side,
                                              const ParsedSyncPair& pair, SyncSide which, SideColumns columns,
                                              SideFetching fetching, DriverReadLine& driverRead) {
-    const std::string statement = sideStatement(side, pair, which, columns) + KeyOrderClause(side, pair, which);
+    const std::vector<ado::FieldInfo> fields = keyFields(side, pair, which);
+    const std::string statement = sideStatement(side, pair, which, columns) + keyOrderClause(side, pair, which, fields);
+    std::unique_ptr<SideRows> read;
     if (side.connection) {
         auto cursor = side.dialect == SqlDialect::PostgreSql ? copyCursor(*side.connection, statement, side, driverRead)
                                                              : nullptr;
         if (!cursor) cursor = side.connection->openForwardCursor(statement);
         if (fetching == SideFetching::ReadAhead) cursor = std::make_unique<ado::ReadAheadCursor>(std::move(cursor));
-        return std::make_unique<CursorRows>(std::move(cursor));
+        read = std::make_unique<CursorRows>(std::move(cursor));
+    } else {
+        auto rows = runner.OpenQueryCursor(statement);
+        if (!rows) RaiseTextError("The rows of " + side.reference + " cannot be read.");
+        read = std::make_unique<RecordsetRows>(std::move(rows));
     }
-    auto rows = runner.OpenQueryCursor(statement);
-    if (!rows) RaiseTextError("The rows of " + side.reference + " cannot be read.");
-    return std::make_unique<RecordsetRows>(std::move(rows));
+    read->setMomentTexts(momentTextKeys(side, fields));
+    return read;
 }
 
 SideFetching FetchingFor(StatementRunner& runner, const SideConnection& side, const SideConnection& other) {

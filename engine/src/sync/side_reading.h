@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ado {
@@ -56,6 +57,15 @@ public:
     // told without converting it; false when the values must be compared.
     virtual bool holdsSameStoredValue(std::size_t /*column*/, const SideRows& /*other*/) const { return false; }
     virtual void advance() = 0;
+
+    // Whether the side's key (its ordinal among the keys) is a date-time kept as text (SQLite, the
+    // desktop database): its texts are moments however the reading types them, in the order
+    // of their moments (KeyKind::Date).
+    bool holdsMomentTexts(std::size_t key) const { return key < momentTexts_.size() && momentTexts_[key]; }
+    void setMomentTexts(std::vector<bool> keys) { momentTexts_ = std::move(keys); }
+
+private:
+    std::vector<bool> momentTexts_;
 };
 
 // Whether a side's rows are fetched as the walk takes them, or read ahead on a thread of their

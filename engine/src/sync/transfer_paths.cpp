@@ -326,6 +326,10 @@ void TransferPaths::writeByStatements(std::int64_t differing, std::int64_t sourc
             counts_.updated =
                 static_cast<std::int32_t>(routedWrite(engine_, statements::kUpdateTargetFromUnlike, pair));
             if (counts_.updated > 0) engine_.LogProgress(std::to_string(counts_.updated) + " rows updated.");
+            // A differing row whose key the update no longer reaches is not written, and the log says so.
+            if (counts_.updated < differing)
+                engine_.LogProgress(std::to_string(differing - counts_.updated) +
+                                    " rows failed to be updated: their keys reach no row of the target.");
         } else {
             engine_.LogProgress("0 rows updated.");
         }

@@ -227,13 +227,20 @@ TEST(KeyedUpdatePlanTest, RangedKeysTakeTheRangeOfTheSourceColumnsMomentHoweverI
         {"o.at = n.[at]", "o.at", "n.[at]"},
         {"o.at = n.`at`", "o.at", "n.`at`"},
         {"n.[made at] = o.at", "o.at", "n.[made at]"},
+        // the target's key bracketed or quoted
+        {"o.[at] = n.at", "o.[at]", "n.at"},
+        {R"(o."at" = n.at)", R"(o."at")", "n.at"},
+        {"n.at = o.`at`", "o.`at`", "n.at"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.condition);
+        const std::string key = c.target.substr(2);
         const KeyedUpdatePlan plan =
-            PlanKeyedUpdate("update [a].t o, [b].u n set o.v = n.v where " + c.condition + " and o.k = n.k", {"at"});
+            PlanKeyedUpdate("update [a].t o, [b].u n set o.v = n.v where " + c.condition + " and o.k = n.k", {key});
         const std::string where = plan.keyPairQuery.substr(plan.keyPairQuery.find(" where ") + 7);
         EXPECT_EQ(where, sqltext::joinedDateTimeRange(c.target, c.source) + " and o.k = n.k");
+        EXPECT_EQ(plan.targetKeys, (std::vector<std::string>{key, "k"}));
+        EXPECT_EQ(plan.targetUpdate, "update [a].t set v=? where " + key + "=? and k=?");
     }
 }
 

@@ -67,6 +67,14 @@ TEST(ColumnNamesTest, CollectAndSelectItemName) {
     EXPECT_EQ(CollectQualifiedColumns("where xn.k = n.id and n.ID > 0", "n", 1), (Names{"id"}));
     EXPECT_EQ(CollectQualifiedColumns("x.a, y.b where x.k = 1", "x", 9), (Names{"k"}));
     EXPECT_EQ(CollectQualifiedColumns("where y.k = 1", "x", 1), Names{});
+    // names in brackets or backquotes, and quoted names set aside as placeholders, stay as written
+    EXPECT_EQ(CollectQualifiedColumns("where x.[made at] = y.k and x.`b c` = 1 and x.\x01"
+                                      "3\x02 = 2",
+                                      "x", 1),
+              (Names{"[made at]", "`b c`",
+                     "\x01"
+                     "3\x02"}));
+    EXPECT_EQ(CollectQualifiedColumns("where x.[open = 1", "x", 1), Names{});
 
     EXPECT_EQ(SelectItemName(" t.Amount AS Total "), "total");
     EXPECT_EQ(SelectItemName("[a].t1 X"), "x");

@@ -58,6 +58,43 @@ TEST(ClassificationRules, KeysCompareInTheDecidingSidesKind) {
     EXPECT_THROW(zelk::CompareKeyValues(Variant(std::int64_t{5}), Variant("five"), 1), automation::EngineError);
 }
 
+// A date-time key kept as text (SQLite) is the moment SQLite reads it as, whatever its form,
+// beside a date of the program and beside another text; a text SQLite reads as no date-time
+// (empty, long, a key's text with more after it) is compared by its bytes, before every moment,
+// and never fails the run.
+TEST(ClassificationRules, DateTimeKeyTextsCompareByTheMomentSqliteReads) {
+    const auto key = [](const Variant& value) { return zelk::KeyValue(value, zelk::KeyKind::Date); };
+    struct Case {
+        Variant a;
+        Variant b;
+        int order;
+    };
+    const std::string longText(200, '9');
+    const Case cases[] = {
+        {Variant("2024-01-02T10:00:00.000Z"), Variant("2024-01-02 10:00:00"), 0},
+        {Variant("2024-01-02 15:00:00+05:00"), Variant("2024-01-02T10:00"), 0},
+        {Variant("2024-01-02 10:00:00+05:00"), Variant("2024-01-02 10:00:00"), -1},
+        {Variant("2024-01-02 10:00:01.4996"), Variant("2024-01-02 10:00:01.5"), 0},  // to the millisecond
+        {Variant("2024-01-02 10:00:01.501"), Variant("2024-01-02 10:00:01.5"), 1},
+        {Variant("2024-02-30"), Variant("2024-03-01 00:00"), 0},
+        {date("2024-01-02 10:00:00"), Variant("2024-01-02T10:00:00.000Z"), 0},
+        {date("2024-01-02 10:00:01"), Variant("2024-01-02T10:00:00.000Z"), 1},
+        {Variant("2024-01-02 10:00:01.5 (old)"), Variant("2024-01-02 10:00:01.5"), -1},
+        {Variant("2024-01-02 10:00:01.5 (old)"), date("1900-01-01"), -1},
+        {Variant("2024-01-02 10:00:01.5 (old)"), Variant("2024-01-02 10:00:01.5 (old)"), 0},
+        {Variant(""), Variant(longText), -1},
+        {Variant(longText), Variant(longText), 0},
+        {Variant::null(), Variant(""), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a.textOrEmpty() + " / " + c.b.textOrEmpty());
+        EXPECT_EQ(compare(key(c.a), key(c.b)), c.order);
+        EXPECT_EQ(compare(key(c.b), key(c.a)), -c.order);
+    }
+    EXPECT_EQ(key(Variant("2024-01-02 10:00:01.5 (old)")).text(), "'2024-01-02 10:00:01.5 (old)'");
+    EXPECT_EQ(key(Variant("2024-01-02T10:00:00.000Z")).text(), "'2024-01-02T10:00:00.000Z'");
+}
+
 TEST(ClassificationRules, OtherValuesAreEqualByValueNotByKind) {
     struct Case {
         Variant a;

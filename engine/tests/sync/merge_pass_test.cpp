@@ -3,6 +3,7 @@
 #include "sync/merge_pass.h"
 
 #include "automation/engine_error.h"
+#include "automation/vb_date.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,61 @@ TEST(MergePass, KeysHoldingNullNeverMatch) {
 
 TEST(MergePass, EmptySidesStillOpenAndDump) {
     EXPECT_EQ(walk(rowsOf({}), rowsOf({})), (std::vector<std::string>{"open", "dump", "release"}));
+}
+
+// A SQLite target's date-time keys in the forms other programs write, in the order of their
+// moments as its read gives them (the texts that are no date-time first): each pairs with the
+// source's date of its moment; the text that only begins like a key pairs with nothing.
+TEST(MergePass, DateTimeTextsOfMixedFormsPairByTheirMoments) {
+    const auto stamp = [](const char* text) { return Variant::date(*automation::parseDate(text)); };
+    const std::vector<ado::FieldInfo> dates = {field("id", ado::adDBTimeStamp), field("v", ado::adVarWChar)};
+    ListedRows source(dates, {{stamp("2024-01-02 05:00:00"), "a"},
+                              {stamp("2024-01-02 10:00:00"), "b"},
+                              {stamp("2024-01-02 10:00:01"), "c"}});
+    ListedRows target(dates, {{Variant("2024-01-02 10:00:01 (old)"), "x"},
+                              {Variant("2024-01-02 10:00:00+05:00"), "a"},
+                              {Variant("2024-01-02T10:00:00.000Z"), "x"},
+                              {Variant("2024-01-02 10:00:01"), "c"}});
+    RecordedRows recorded;
+    MergePass(recorded, source, target, keyAndValuePair(), true, kConvertTarget);
+    EXPECT_EQ(recorded.events,
+              (std::vector<std::string>{
+                  "open", "target extra:2024-01-02 10:00:01 (old)", "target common:2024-01-02 10:00:00+05:00",
+                  "source like:" + stamp("2024-01-02 05:00:00").toString(), "target like:2024-01-02 10:00:00+05:00",
+                  "target common:2024-01-02T10:00:00.000Z", "source unlike:" + stamp("2024-01-02 10:00:00").toString(),
+                  "target unlike:2024-01-02T10:00:00.000Z", "target common:2024-01-02 10:00:01",
+                  "source like:" + stamp("2024-01-02 10:00:01").toString(), "target like:2024-01-02 10:00:01", "dump",
+                  "release"}));
+}
+
+// A target row of the source row's moment whose text the update by the source's key cannot
+// find (a zone of another offset) refuses the run, naming the text, before anything is written;
+// the same text as the source's key, or a form the key finds, is updated.
+TEST(MergePass, ATargetTextThatTheUpdateCannotFindRefusesTheRunByName) {
+    const auto stamp = [](const char* text) { return Variant::date(*automation::parseDate(text)); };
+    const std::vector<ado::FieldInfo> dates = {field("id", ado::adDBTimeStamp), field("v", ado::adVarWChar)};
+    const auto classify = [&](std::vector<std::vector<Variant>> sourceRows,
+                              std::vector<std::vector<Variant>> targetRows) {
+        ListedRows source(dates, std::move(sourceRows)), target(dates, std::move(targetRows));
+        target.setMomentTexts({true});
+        RecordedRows recorded;
+        MergePass(recorded, source, target, keyAndValuePair(), true, kConvertTarget);
+        return recorded.events;
+    };
+    try {
+        classify({{stamp("2024-01-02 05:00:00"), "new"}}, {{Variant("2024-01-02 10:00:00+05:00"), "old"}});
+        FAIL() << "nothing raised";
+    } catch (const automation::EngineError& error) {
+        EXPECT_NE(error.description().find("The key '2024-01-02 10:00:00+05:00' of [t].T (column id) is the moment of "
+                                           "the key '2024-01-02 05:00:00' of [s].T"),
+                  std::string::npos)
+            << error.description();
+    }
+    EXPECT_EQ(classify({{Variant("2024-01-02 10:00:00+05:00"), "new"}}, {{Variant("2024-01-02 10:00:00+05:00"), "old"}})
+                  .at(2),
+              "source unlike:2024-01-02 10:00:00+05:00");
+    EXPECT_EQ(classify({{stamp("2024-01-02 10:00:00"), "new"}}, {{Variant("2024-01-02T10:00:00.000Z"), "old"}}).at(1),
+              "target common:2024-01-02T10:00:00.000Z");
 }
 
 struct BadOrderCase {

@@ -2,7 +2,7 @@
 // another program wrote in every form of a fraction (the sqlite3 shell), changed by the
 // synchronisation and by the keyed blob update from PostgreSQL, MariaDB and another SQLite file
 // that holds other texts of the same moments: every operation changes exactly the rows of the
-// source's moments and counts what it changed; the neighbour a digit apart ("...01.50001" beside
+// source's moments and counts what it changed; the neighbour a millisecond apart ("...01.501" beside
 // "...01.5") and every key text stay as they were.
 
 #include "sync_test_support.h"
@@ -211,6 +211,157 @@ TEST_F(SqliteMomentKeys, EveryRoadChangesExactlyTheRowsOfItsMomentsFromEverySour
             EXPECT_EQ(sourceRows(targetServer, "select cast(at as text), note from " + into + " order by rowid"),
                       expectedTarget(taken));
             targetServer.execute("DROP TABLE " + into);
+        }
+    }
+}
+
+// Key texts that other programs write into SQLite files beside the plain ones: JavaScript's
+// "T...Z", a zone of another offset, a text that is no date-time but begins like a key, an
+// empty text and a long one.
+// Target rows, each with the moment SQLite reads it as.
+const std::vector<std::string>& zonedTargetKeys() {
+    static const std::vector<std::string> keys = {
+        "2024-01-02T10:00:00.000Z",     // 10:00, the same text in the source
+        "2024-01-02T11:00:00.000Z",     // 11:00, written plainly in the source
+        "2024-01-02 12:00:00+05:00",    // 07:00, the same text in the SQLite source
+        "2024-01-02 13:00:00+05:00",    // 08:00, beside a source key of 13:00
+        "2024-01-02 10:00:01.5 (old)",  // no date-time
+        "2024-01-02 10:00:01.5",
+        "",  // no date-time either, nor a key of any source
+        std::string(200, 'k'),
+    };
+    return keys;
+}
+
+const std::vector<std::string>& zonedSourceKeys() {
+    static const std::vector<std::string> keys = {
+        "2024-01-02T10:00:00.000Z", "2024-01-02 11:00:00",   "2024-01-02 12:00:00+05:00",
+        "2024-01-02 13:00:00",      "2024-01-02 10:00:01.5",
+    };
+    return keys;
+}
+
+// Which target row each source row's key reads as the moment of, as SQLite reads both; none
+// for a source row the target lacks. PostgreSQL drops the zone of a text it stores as a
+// timestamp: its "12:00:00+05:00" is noon, which no target row reads as.
+std::vector<std::optional<std::size_t>> zonedMatches(bool sqliteSource) {
+    return {0, 1, sqliteSource ? std::optional<std::size_t>(2) : std::nullopt, std::nullopt, 5};
+}
+
+TEST_F(SqliteMomentKeys, KeysWithZonesAndTextsThatAreNoDateTimeFindTheRowsOfTheirMomentsAlone) {
+    TARNWICK_REQUIRE_SYNC_ENGINES();
+    otherFile_ = freshSqliteFile();
+    engine_->AddDbAlias("lite2", otherFile_, "", "", "");
+    struct Target {
+        std::string alias;
+        std::function<std::string()> file;
+        std::function<ado::Connection&()> server;
+    };
+    const std::vector<Target> targets = {
+        {"lite", [this] { return liteFile_; }, [this]() -> ado::Connection& { return *liteServer_; }},
+        {"sqlite", [] { return tarnwick::testing::sqliteFile(); },
+         [this]() -> ado::Connection& { return *sqliteServer_; }},
+    };
+    enum class Road { Update, UpdateInsert, UpdateInsertByKey, DeleteCommon, DeleteTargetOwn, Relocate, BlobUpdate };
+    const Road roads[] = {Road::Update,          Road::UpdateInsert, Road::UpdateInsertByKey, Road::DeleteCommon,
+                          Road::DeleteTargetOwn, Road::Relocate,     Road::BlobUpdate};
+    const auto& targetKeys = zonedTargetKeys();
+    const auto& sourceKeys = zonedSourceKeys();
+
+    for (const Target& target : targets) {
+        for (const std::string source : {"lite2", "pg"}) {
+            const std::vector<std::optional<std::size_t>> matches = zonedMatches(source == "lite2");
+            for (const Road road : roads) {
+                SCOPED_TRACE(source + " -> " + target.alias + ", road " + std::to_string(static_cast<int>(road)));
+                // the source: each key with the note "new<i>"
+                const std::string from = uniqueName("tw_zoned_s");
+                const std::string definition = "at TIMESTAMP NOT NULL PRIMARY KEY, note VARCHAR(20)";
+                std::vector<std::string> rows;
+                for (std::size_t i = 0; i < sourceKeys.size(); ++i)
+                    rows.push_back("'" + sourceKeys[i] + "', 'new" + std::to_string(i) + "'");
+                if (source == "pg") {
+                    createTable(*pgServer_, "pg", from, "at TIMESTAMP(6) NOT NULL PRIMARY KEY, note VARCHAR(20)", rows);
+                } else {
+                    std::string script = "CREATE TABLE " + from + " (" + definition + ");\n";
+                    for (const std::string& row : rows) script += "INSERT INTO " + from + " VALUES (" + row + ");\n";
+                    ASSERT_TRUE(tarnwick::testing::runSqliteShell(otherFile_, script));
+                }
+                // the target, written by the sqlite3 shell: each key with the note "old<i>"
+                const std::string into = uniqueName("tw_zoned_t");
+                std::string values;
+                for (std::size_t i = 0; i < targetKeys.size(); ++i)
+                    values += std::string(i ? ", " : "") + "('" + targetKeys[i] + "', 'old" + std::to_string(i) + "')";
+                ASSERT_TRUE(tarnwick::testing::runSqliteShell(
+                    target.file(), "CREATE TABLE " + into + " (at TIMESTAMP NOT NULL PRIMARY KEY, note " +
+                                       (road == Road::UpdateInsertByKey ? "CLOB" : "VARCHAR(20)") + ");\nINSERT INTO " +
+                                       into + " VALUES " + values + ";\n"));
+
+                const std::string s = "[" + source + "]." + from + "(*at, note)";
+                const std::string t = "[" + target.alias + "]." + into + "(*at, note)";
+                std::int32_t updated = 0, inserted = 0, deleted = 0, task = 0;
+                switch (road) {
+                case Road::Update: task = 2; break;
+                case Road::UpdateInsert:
+                case Road::UpdateInsertByKey: task = 3; break;
+                case Road::DeleteCommon: task = 48; break;
+                case Road::DeleteTargetOwn: task = 8; break;
+                default: break;
+                }
+                if (road == Road::DeleteCommon || road == Road::DeleteTargetOwn)
+                    deleted = engine_->ClearData(s, t, task);
+                else if (road == Road::Relocate)
+                    engine_->RelocateData(s, t, updated, inserted, deleted);
+                else if (road == Road::BlobUpdate)
+                    updated = engine_->SQLWriteBlob("update [" + target.alias + "]." + into + " O, [" + source + "]." +
+                                                    from + " N set O.note = N.note where O.at = N.at");
+                else
+                    engine_->TransferData(s, t, task, updated, inserted, deleted);
+
+                // the target as SQLite's reading of the moments leaves it, in the order of its rows
+                const bool takesNotes = road != Road::DeleteCommon && road != Road::DeleteTargetOwn;
+                const bool inserts =
+                    road == Road::UpdateInsert || road == Road::UpdateInsertByKey || road == Road::Relocate;
+                Rows expected;
+                std::int32_t common = 0, sourceOnly = 0;
+                for (std::size_t i = 0; i < targetKeys.size(); ++i) {
+                    const auto match = std::find(matches.begin(), matches.end(), std::optional<std::size_t>(i));
+                    const bool matched = match != matches.end();
+                    common += matched ? 1 : 0;
+                    if ((road == Road::DeleteCommon && matched) || (road == Road::DeleteTargetOwn && !matched))
+                        continue;
+                    const std::string note = matched && takesNotes ? "new" + std::to_string(match - matches.begin())
+                                                                   : "old" + std::to_string(i);
+                    expected.push_back({targetKeys[i], note});
+                }
+                std::vector<std::string> insertedNotes;
+                for (std::size_t i = 0; i < matches.size(); ++i) {
+                    if (matches[i]) continue;
+                    ++sourceOnly;
+                    if (inserts) insertedNotes.push_back("new" + std::to_string(i));
+                }
+                Rows read =
+                    sourceRows(target.server(), "select cast(at as text), note from " + into + " order by rowid");
+                ASSERT_GE(read.size(), insertedNotes.size());
+                std::vector<std::string> appended;
+                for (std::size_t i = read.size() - insertedNotes.size(); i < read.size(); ++i)
+                    appended.push_back(read[i][1].value_or(""));
+                read.resize(read.size() - insertedNotes.size());
+                std::sort(appended.begin(), appended.end());
+                EXPECT_EQ(read, expected);
+                EXPECT_EQ(appended, insertedNotes) << "the source's rows of moments the target lacks";
+
+                switch (road) {
+                case Road::DeleteCommon: EXPECT_EQ(deleted, common); break;
+                case Road::DeleteTargetOwn:
+                    EXPECT_EQ(deleted, static_cast<std::int32_t>(targetKeys.size()) - common);
+                    break;
+                default:
+                    EXPECT_EQ(updated, common);
+                    EXPECT_EQ(inserted, inserts ? sourceOnly : 0);
+                    EXPECT_EQ(deleted, road == Road::Relocate ? static_cast<std::int32_t>(sourceKeys.size()) : 0);
+                }
+                target.server().execute("DROP TABLE " + into);
+            }
         }
     }
 }

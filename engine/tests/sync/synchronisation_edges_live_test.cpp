@@ -265,6 +265,64 @@ std::vector<std::string> fileLines(const std::string& path) {
     return lines;
 }
 
+// A target row that the classification found and that its update then reaches no more (a
+// trigger of the target passes over the update of row 12): the count of updated rows leaves it
+// out and the log says so; written row by row through the native link (into PostgreSQL), the
+// row is refused with its reason in the log and listed in the bad-record file. Every other
+// differing row is updated.
+TEST_F(SynchronisationEdges, AnUpdateThatReachesNoTargetRowIsARefusedRow) {
+    TARNWICK_REQUIRE_SYNC_ENGINES();
+    const SideEngine lite{"lite", liteServer_.get()}, sqliteSide{"sqlite", sqliteServer_.get()},
+        pgSide{"pg", pgServer_.get()};
+    for (const auto& [source, target] : {std::pair{lite, pgSide}, std::pair{pgSide, sqliteSide}}) {
+        SCOPED_TRACE(source.alias + " -> " + target.alias);
+        const bool native = target.alias == "pg";
+        const Pair p = makePair(source, target);
+        const std::string& t = p.targetTable;
+        if (native)
+            runStatements(*target.server,
+                          {"CREATE FUNCTION " + t +
+                               "_pass() RETURNS trigger AS $$ BEGIN IF OLD.id = 12 THEN RETURN NULL; END IF; "
+                               "RETURN NEW; END $$ LANGUAGE plpgsql",
+                           "CREATE TRIGGER " + t + "_pass BEFORE UPDATE ON " + t + " FOR EACH ROW EXECUTE FUNCTION " +
+                               t + "_pass()"});
+        else
+            runStatements(*target.server, {"CREATE TRIGGER " + t + "_pass BEFORE UPDATE ON " + t +
+                                           " WHEN OLD.id = 12 BEGIN SELECT RAISE(IGNORE); END"});
+        const Rows targetBefore = targetNow(p);
+        const std::string folder = tarnwick::testing::makeTempFolder("unreached");
+        ASSERT_TRUE(engine_->OpenLogFile(folder + "/run.log"));
+        ASSERT_TRUE(engine_->SetLogFields("id"));
+        ASSERT_TRUE(engine_->OpenBadRecordFile(folder + "/bad.xml", "id"));
+        std::int32_t task = 2, updated = -1, inserted = -1, deleted = -1;
+        const auto error = raisedError(
+            [&] { engine_->TransferData(p.sourceText(), p.targetText(), task, updated, inserted, deleted); });
+        engine_->CloseBadRecordFile();
+        engine_->CloseLogFile();
+        ASSERT_FALSE(error) << error->description();
+
+        EXPECT_EQ(updated, kDifferingRows - 1);
+        Rows expected = transferred(sourceNow(p), targetBefore, task);
+        for (auto& row : expected)
+            if (idOf(row) == 12) row = targetBefore[11];
+        EXPECT_EQ(targetNow(p), expected);
+        const std::vector<std::string> log = fileLines(folder + "/run.log");
+        const std::vector<std::string> told =
+            native ? std::vector<std::string>{"***Update Failure: 12 -- The destination holds no row of this row's "
+                                              "key; nothing was written.",
+                                              "9 rows updated successfully.", "1 rows failed to be updated."}
+                   : std::vector<std::string>{"9 rows updated.",
+                                              "1 rows failed to be updated: their keys reach no row of the target."};
+        EXPECT_EQ(log, told);
+        if (!native) continue;
+        auto bad = ado::Recordset::create();
+        bad->openFile(folder + "/bad.xml");
+        std::vector<std::string> named;
+        for (; !bad->eof(); bad->moveNext()) named.push_back(bad->fields()["id"].value().toString());
+        EXPECT_EQ(named, std::vector<std::string>{"12"});
+    }
+}
+
 struct PartsCase {
     bool mariaDb;  // the target: MariaDB, else PostgreSQL
     std::int32_t task;

@@ -31,14 +31,13 @@ TEST_F(RecordEditorTest, SqliteDatesRestrictTheKeylessRowWhateverTheirText) {
         clickValue(editor, "made", 2);
         clickValue(editor, "stamp", 2);
         typeValue(editor, "qty", "9");
-        EXPECT_EQ(
-            statement(editor),
-            "UPDATE rec_items_nokey SET qty=9 WHERE (made>='2024-02-01' AND made<'2024-02-01 "
-            "00:00:00.0000005' OR made>='2024-02-01T00:00' AND made<'2024-02-01T00:00:00.0000005') AND "
-            "(made NOT GLOB '*[+-][0-9][0-9]:[0-9][0-9]*' OR made GLOB '*[+-]00:00*' OR julianday(made) IS NULL) AND "
-            "(stamp>='2024-02-01' AND stamp<'2024-02-01 00:00:00.0000005' OR stamp>='2024-02-01T00:00' AND "
-            "stamp<'2024-02-01T00:00:00.0000005') AND (stamp NOT GLOB '*[+-][0-9][0-9]:[0-9][0-9]*' OR "
-            "stamp GLOB '*[+-]00:00*' OR julianday(stamp) IS NULL)");
+        EXPECT_EQ(statement(editor),
+                  "UPDATE rec_items_nokey SET qty=9 WHERE (made='2024-02-01 00:00:00' OR made>='2024-02-01' AND "
+                  "made<'2024-02-01 00:00:00.001' AND julianday(made)=julianday('2024-02-01 00:00:00') OR "
+                  "made>='2024-02-01T' AND made<'2024-02-01T00:00:00.001' AND julianday(made)=julianday('2024-02-01 "
+                  "00:00:00')) AND (stamp='2024-02-01 00:00:00' OR stamp>='2024-02-01' AND stamp<'2024-02-01 "
+                  "00:00:00.001' AND julianday(stamp)=julianday('2024-02-01 00:00:00') OR stamp>='2024-02-01T' AND "
+                  "stamp<'2024-02-01T00:00:00.001' AND julianday(stamp)=julianday('2024-02-01 00:00:00'))");
         execute(editor);
         EXPECT_EQ(panel(editor, 1), "1 rows affected");
         EXPECT_EQ(valueShown(editor, "qty"), "9");
@@ -51,21 +50,22 @@ TEST_F(RecordEditorTest, SqliteDatesRestrictTheKeylessRowWhateverTheirText) {
 // Moments keyed as another program wrote them into a SQLite file, their fractions of a second
 // with other digits than the program writes: the field grid shows each row's own date and
 // fraction, and a save as the user makes it (a typed note, then Execute) and a Delete change
-// that row alone, in the table and in the local result.
+// that row alone (each row a millisecond of its own, the unit SQLite reads moments in), in the
+// table and in the local result.
 TEST_F(RecordEditorTest, SqliteMomentsInAnotherProgramsFractionsSaveTheirRow) {
     useSqlite({"CREATE TABLE rec_stamps (at timestamp primary key, note varchar(20))",
                "INSERT INTO rec_stamps VALUES ('1999-12-31 23:59:59.5', 'half'), ('2024-03-01 10:00:00', 'whole'), "
-               "('2024-03-01 10:00:00.123000', 'milli'), ('2024-03-01 10:00:00.123456', 'micro')"});
+               "('2024-03-01 10:00:00.123000', 'milli'), ('2024-03-01 10:00:00.124456', 'micro')"});
     showInMain("select * from rec_stamps order by at");
     mainResult().setAbsolutePosition(1);
     ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
         EXPECT_EQ(valueShown(editor, "at"), "1999-12-31 23:59:59.5");
         typeValue(editor, "note", "edited");
         EXPECT_EQ(statement(editor),
-                  "UPDATE rec_stamps SET note='edited' WHERE (at>='1999-12-31 23:59:59.5' AND "
-                  "at<'1999-12-31 23:59:59.5000005' OR at>='1999-12-31T23:59:59.5' AND "
-                  "at<'1999-12-31T23:59:59.5000005') AND (at NOT GLOB '*[+-][0-9][0-9]:[0-9][0-9]*' OR at GLOB "
-                  "'*[+-]00:00*' OR julianday(at) IS NULL)");
+                  "UPDATE rec_stamps SET note='edited' WHERE (at='1999-12-31 23:59:59.500' OR "
+                  "at>='1999-12-31 23:59:59.499' AND at<'1999-12-31 23:59:59.501' AND "
+                  "julianday(at)=julianday('1999-12-31 23:59:59.500') OR at>='1999-12-31T23:59:59.499' AND "
+                  "at<'1999-12-31T23:59:59.501' AND julianday(at)=julianday('1999-12-31 23:59:59.500'))");
         execute(editor);
         EXPECT_EQ(panel(editor, 1), "1 rows affected");
         EXPECT_EQ(valueShown(editor, "at"), "1999-12-31 23:59:59.5");
@@ -73,16 +73,17 @@ TEST_F(RecordEditorTest, SqliteMomentsInAnotherProgramsFractionsSaveTheirRow) {
     }));
     EXPECT_EQ(valueOf("SELECT group_concat(at || '=' || note, ',') FROM (SELECT * FROM rec_stamps ORDER BY at)"),
               "1999-12-31 23:59:59.5=edited,2024-03-01 10:00:00=whole,2024-03-01 10:00:00.123000=milli,"
-              "2024-03-01 10:00:00.123456=micro");
+              "2024-03-01 10:00:00.124456=micro");
     EXPECT_EQ(main->DataGridQuery().model()->index(0, 1).data().toString(), "edited");
     mainResult().setAbsolutePosition(3);
     ASSERT_TRUE(editFromMain([&](DlgZiRaDuviza& editor) {
         EXPECT_EQ(valueShown(editor, "at"), "2024-03-01 10:00:00.123");
         editor.controls().Option2().click();
         EXPECT_EQ(statement(editor),
-                  "DELETE FROM rec_stamps WHERE (at>='2024-03-01 10:00:00.123' AND at<'2024-03-01 10:00:00.1230005' "
-                  "OR at>='2024-03-01T10:00:00.123' AND at<'2024-03-01T10:00:00.1230005') AND (at NOT GLOB "
-                  "'*[+-][0-9][0-9]:[0-9][0-9]*' OR at GLOB '*[+-]00:00*' OR julianday(at) IS NULL)");
+                  "DELETE FROM rec_stamps WHERE (at='2024-03-01 10:00:00.123' OR at>='2024-03-01 10:00:00.122' AND "
+                  "at<'2024-03-01 10:00:00.124' AND julianday(at)=julianday('2024-03-01 10:00:00.123') OR "
+                  "at>='2024-03-01T10:00:00.122' AND at<'2024-03-01T10:00:00.124' AND "
+                  "julianday(at)=julianday('2024-03-01 10:00:00.123'))");
         execute(editor);
         EXPECT_EQ(panel(editor, 1), "1 rows affected");
     }));

@@ -10,12 +10,12 @@
 namespace jet {
 namespace {
 
-// tw_date_time_range(value, part): bound part (0 to 3) of the range of the texts that read as
+// tw_date_time_range(value, part): text part (0 to 6) of the range of the texts that read as
 // the moment SQLite reads the value as, or of the value's own text.
 void dateTimeRange(sqlite3_context* context, int, sqlite3_value** args) {
     const int part = sqlite3_value_int(args[1]);
     if (part < 0 || part >= static_cast<int>(sqltext::kBoundRangeTexts)) {
-        sqlite3_result_error(context, "the part of a date-time range is 0, 1, 2 or 3", -1);
+        sqlite3_result_error(context, "the part of a date-time range is 0 to 6", -1);
         return;
     }
     if (sqlite3_value_type(args[0]) == SQLITE_NULL) {

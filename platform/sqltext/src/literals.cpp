@@ -158,10 +158,11 @@ std::string dateTimeLiteral(const DateTimeValue& value, const LiteralRules& rule
 
 std::string dateTimeCondition(std::string_view column, const DateTimeValue& value, const LiteralRules& rules) {
     if (!comparesDateTimesAsTexts(rules.kind)) return std::string(column) + "=" + dateTimeLiteral(value, rules);
-    DateTimeTextRange range = dateTimeTextRange(value);
-    for (std::string* bound : {&range.from, &range.before, &range.fromT, &range.beforeT})
-        if (!bound->empty()) *bound = quoted(*bound);
-    return dateTimeRangeCondition(column, range);
+    const DateTimeTextRange range = dateTimeTextRange(value);
+    const auto literal = [&](const std::string& text) { return text.empty() ? text : textLiteral(text, rules); };
+    return dateTimeRangeCondition(
+        column, {literal(range.own), literal(range.from), literal(range.before), literal(range.moment),
+                 literal(range.fromT), literal(range.beforeT), literal(range.moment)});
 }
 
 }  // namespace sqltext

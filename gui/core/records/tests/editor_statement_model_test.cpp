@@ -146,9 +146,10 @@ TEST(EditorStatementModel, SqliteMidnightRestrictsByBothItsTexts) {
     model.rows()[0].checked = true;
     model.rows()[3].checked = true;
     EXPECT_EQ(model.BuildStatement(),
-              "DELETE FROM T WHERE ID=5 AND (MADE>='2024-01-02' AND MADE<'2024-01-02 00:00:00.0000005' OR "
-              "MADE>='2024-01-02T00:00' AND MADE<'2024-01-02T00:00:00.0000005') AND (MADE NOT GLOB "
-              "'*[+-][0-9][0-9]:[0-9][0-9]*' OR MADE GLOB '*[+-]00:00*' OR julianday(MADE) IS NULL)");
+              "DELETE FROM T WHERE ID=5 AND (MADE='2024-01-02 00:00:00' OR MADE>='2024-01-02' AND "
+              "MADE<'2024-01-02 00:00:00.001' AND julianday(MADE)=julianday('2024-01-02 00:00:00') OR "
+              "MADE>='2024-01-02T' AND MADE<'2024-01-02T00:00:00.001' AND "
+              "julianday(MADE)=julianday('2024-01-02 00:00:00'))");
 }
 
 TEST(EditorStatementModel, WithoutARecordOnlyInsertMakesSense) {

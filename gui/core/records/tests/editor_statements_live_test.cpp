@@ -228,8 +228,9 @@ TEST_P(EditorStatementsLive, MomentsChangeExactlyTheirRowAndReadBackEqual) {
         {"1999-12-31 23:59:59.5", {1999, 12, 31, 23, 59, 59}, 500000, "1999-12-31 23:59:59.5"},
         {"2024-02-29 13:45:30.12", {2024, 2, 29, 13, 45, 30}, 120000, "2024-02-29 13:45:30.12"},
         {"2024-03-01 10:00:00.123", {2024, 3, 1, 10, 0, 0}, 123000, "2024-03-01 10:00:00.123"},
-        // in the same millisecond as the one before, which SQLite's date functions cannot tell apart
-        {"2024-03-01 10:00:00.123456", {2024, 3, 1, 10, 0, 0}, 123456, "2024-03-01 10:00:00.123456"},
+        // six digits, a millisecond after the one before (SQLite reads moments to the millisecond:
+        // a text of the same millisecond is the same key there)
+        {"2024-03-01 10:00:00.124456", {2024, 3, 1, 10, 0, 0}, 124456, "2024-03-01 10:00:00.124456"},
         {"2024-03-01 11:00:00.123000", {2024, 3, 1, 11, 0, 0}, 123000, "2024-03-01 11:00:00.123"},
         {"2024-03-01 23:59:59.999", {2024, 3, 1, 23, 59, 59}, 999000, "2024-03-01 23:59:59.999"},
     };

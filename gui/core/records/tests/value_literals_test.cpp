@@ -161,64 +161,65 @@ TEST(SqlLiteral, ValuesAsReadAreWrittenWhole) {
               "9007199254740993");
 }
 
-// SQLite keeps a date-time as the text it was written as: a restriction on a moment is the range
-// of the texts that read as it, from its shortest text (a midnight's date alone, a fraction
-// without its trailing zeros) to the text half a microsecond later, written with a blank or a
-// "T" before the time, less the texts whose zone makes them another moment; the other servers
-// compare the moment.
+// SQLite keeps a date-time as the text it was written as: a restriction on a moment is its own
+// text, or a text from the millisecond before it to the millisecond after it, written with a
+// blank or a "T" before the time, that julianday() reads as the moment (to the millisecond, as
+// SQLite reads the moment's text); the other servers compare the moment.
 TEST(RestrictionTerm, SqliteMomentsAreTheRangeOfTheirTexts) {
     const auto rules = [](sqltext::DbmsKind kind) { return sqltext::literalRulesOf(kind); };
-    const auto ranged = [](const std::string& ranges) {
-        return "(" + ranges +
-               ") AND (d NOT GLOB '*[+-][0-9][0-9]:[0-9][0-9]*' OR d GLOB '*[+-]00:00*' OR julianday(d) IS NULL)";
+    struct Texts {
+        std::string own, from, before, moment, fromT, beforeT;
     };
+    const auto ranged = [](const Texts& t) {
+        std::string term = "(d='" + t.own + "' OR d>='" + t.from + "' AND d<'" + t.before +
+                           "' AND julianday(d)=julianday('" + t.moment + "')";
+        if (!t.fromT.empty())
+            term += " OR d>='" + t.fromT + "' AND d<'" + t.beforeT + "' AND julianday(d)=julianday('" + t.moment + "')";
+        return term + ")";
+    };
+    const Texts midnightTexts = {"2024-01-02 00:00:00", "2024-01-02",  "2024-01-02 00:00:00.001",
+                                 "2024-01-02 00:00:00", "2024-01-02T", "2024-01-02T00:00:00.001"};
+    Texts day = midnightTexts;
+    day.own = day.moment = "2024-01-02";
     struct Case {
         automation::DateParts parts;
         int microsecond;
         const char* type;
         std::string term;
     } cases[] = {
-        {{2024, 1, 2, 0, 0, 0},
-         0,
-         "d: DBTimeStamp",
-         ranged("d>='2024-01-02' AND d<'2024-01-02 00:00:00.0000005' OR d>='2024-01-02T00:00' AND "
-                "d<'2024-01-02T00:00:00.0000005'")},
-        {{2024, 1, 2, 0, 0, 0},
-         0,
-         "d: DBDate",
-         ranged("d>='2024-01-02' AND d<'2024-01-02 00:00:00.0000005' OR d>='2024-01-02T00:00' AND "
-                "d<'2024-01-02T00:00:00.0000005'")},
-        {{2024, 1, 2, 0, 0, 0},
-         0,
-         "d: Date",
-         ranged("d>='2024-01-02' AND d<'2024-01-02 00:00:00.0000005' OR d>='2024-01-02T00:00' AND "
-                "d<'2024-01-02T00:00:00.0000005'")},
+        {{2024, 1, 2, 0, 0, 0}, 0, "d: DBTimeStamp", ranged(midnightTexts)},
+        {{2024, 1, 2, 0, 0, 0}, 0, "d: DBDate", ranged(day)},
+        {{2024, 1, 2, 0, 0, 0}, 0, "d: Date", ranged(midnightTexts)},
         {{2024, 1, 2, 0, 0, 1},
          0,
          "d: DBTimeStamp",
-         ranged("d>='2024-01-02 00:00:01' AND d<'2024-01-02 00:00:01.0000005' OR d>='2024-01-02T00:00:01' AND "
-                "d<'2024-01-02T00:00:01.0000005'")},
+         ranged({"2024-01-02 00:00:01", "2024-01-02 00:00:00.999", "2024-01-02 00:00:01.001", "2024-01-02 00:00:01",
+                 "2024-01-02T00:00:00.999", "2024-01-02T00:00:01.001"})},
         {{1999, 12, 31, 23, 59, 59},
          500000,
          "d: DBTimeStamp",
-         ranged("d>='1999-12-31 23:59:59.5' AND d<'1999-12-31 23:59:59.5000005' OR d>='1999-12-31T23:59:59.5' AND "
-                "d<'1999-12-31T23:59:59.5000005'")},
+         ranged({"1999-12-31 23:59:59.500", "1999-12-31 23:59:59.499", "1999-12-31 23:59:59.501",
+                 "1999-12-31 23:59:59.500", "1999-12-31T23:59:59.499", "1999-12-31T23:59:59.501"})},
         {{2024, 2, 29, 13, 45, 30},
          120000,
          "d: DBTimeStamp",
-         ranged("d>='2024-02-29 13:45:30.12' AND d<'2024-02-29 13:45:30.1200005' OR d>='2024-02-29T13:45:30.12' AND "
-                "d<'2024-02-29T13:45:30.1200005'")},
+         ranged({"2024-02-29 13:45:30.120", "2024-02-29 13:45:30.119", "2024-02-29 13:45:30.121",
+                 "2024-02-29 13:45:30.120", "2024-02-29T13:45:30.119", "2024-02-29T13:45:30.121"})},
+        // SQLite reads a moment to the millisecond
         {{2024, 3, 1, 10, 0, 0},
          123456,
          "d: DBTimeStamp",
-         ranged("d>='2024-03-01 10:00:00.123456' AND d<'2024-03-01 10:00:00.1234565' OR "
-                "d>='2024-03-01T10:00:00.123456' AND d<'2024-03-01T10:00:00.1234565'")},
+         ranged({"2024-03-01 10:00:00.123456", "2024-03-01 10:00:00.122", "2024-03-01 10:00:00.124",
+                 "2024-03-01 10:00:00.123", "2024-03-01T10:00:00.122", "2024-03-01T10:00:00.124"})},
         {{2024, 3, 1, 0, 0, 0},
          1,
          "d: DBTimeStamp",
-         ranged("d>='2024-03-01 00:00:00.000001' AND d<'2024-03-01 00:00:00.0000015' OR "
-                "d>='2024-03-01T00:00:00.000001' AND d<'2024-03-01T00:00:00.0000015'")},
-        {{1899, 12, 30, 13, 45, 30}, 250000, "d: DBTime", ranged("d>='13:45:30.25' AND d<'13:45:30.2500005'")},
+         ranged({"2024-03-01 00:00:00.000001", "2024-03-01", "2024-03-01 00:00:00.001", "2024-03-01 00:00:00",
+                 "2024-03-01T", "2024-03-01T00:00:00.001"})},
+        {{1899, 12, 30, 13, 45, 30},
+         250000,
+         "d: DBTime",
+         ranged({"13:45:30.250", "13:45:30.249", "13:45:30.251", "13:45:30.250", "", ""})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.term);
