@@ -19,7 +19,9 @@ bool runSqliteShell(const std::string& file, const std::string& statements) {
     std::string quoted = "'";
     for (const char c : file) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     quoted += "'";
-    std::FILE* shell = ::popen(("sqlite3 -bail " + quoted + " >/dev/null").c_str(), "w");
+    // the file is shared with the tests that run beside this one: the shell waits for their
+    // locks as the program's own connections do, rather than failing at once
+    std::FILE* shell = ::popen(("sqlite3 -bail -cmd '.timeout 10000' " + quoted + " >/dev/null").c_str(), "w");
     if (!shell) return false;
     const bool written = std::fwrite(statements.data(), 1, statements.size(), shell) == statements.size();
     const int status = ::pclose(shell);
