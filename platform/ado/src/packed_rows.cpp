@@ -250,10 +250,12 @@ const std::byte* PackedRows::skipRecord(const std::byte* record) const {
 
 const std::byte* PackedRows::seek(const std::byte* record, std::size_t field) const {
     if (field >= fieldCount_) throw std::out_of_range("no field " + std::to_string(field) + " in a packed row");
-    if (field < kNearFields) {
-        for (std::size_t i = 0; i < field; ++i) record = skipValue(record);
-        return record;
-    }
+    if (field >= kNearFields) return seekFar(record, field);
+    for (std::size_t i = 0; i < field; ++i) record = skipValue(record);
+    return record;
+}
+
+const std::byte* PackedRows::seekFar(const std::byte* record, std::size_t field) const {
     thread_local ReadPosition last;
     std::size_t from = 0;
     const std::byte* at = record;

@@ -77,6 +77,9 @@ private:
     void putVarying(std::uint8_t kind, std::string_view bytes);
     const std::byte* skipRecord(const std::byte* record) const;
     const std::byte* seek(const std::byte* record, std::size_t field) const;
+    // seek for a field far into its record, kept apart so that the near ones take no more than
+    // their walk.
+    [[gnu::noinline]] const std::byte* seekFar(const std::byte* record, std::size_t field) const;
 
     std::size_t fieldCount_;
     std::size_t rows_ = 0;
