@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
 #include "connection_table.h"
 #include "transfer_test_support.h"
 #include "vumo/vumo.h"
@@ -118,8 +123,40 @@ INSTANTIATE_TEST_SUITE_P(
 int32_t killerChannel = -1;
 std::string killStatement;
 
+// The loopback ports of this process's own TCP sockets: the client ports by which the server
+// tells this process's sessions from those of the tests running beside it.
+std::string ownClientPorts() {
+    std::set<std::string> inodes;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code failed;
+        const std::string target = std::filesystem::read_symlink(fd.path(), failed).string();
+        if (!failed && target.starts_with("socket:[")) inodes.insert(target.substr(8, target.size() - 9));
+    }
+    std::string ports;
+    for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
+        std::ifstream lines(table);
+        std::string line;
+        std::getline(lines, line);  // the heading
+        while (std::getline(lines, line)) {
+            // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode
+            std::istringstream fields(line);
+            std::string slot, local, remote, skip, inode;
+            fields >> slot >> local >> remote;
+            for (int i = 0; i < 6; ++i) fields >> skip;
+            fields >> inode;
+            if (!inodes.contains(inode)) continue;
+            ports +=
+                (ports.empty() ? "" : ",") + std::to_string(std::stoi(local.substr(local.find(':') + 1), nullptr, 16));
+        }
+    }
+    return ports;
+}
+
 int32_t killOnFirstReport(int32_t, int32_t phase) {
     if (phase == 2 && !killStatement.empty()) {
+        // the ports are read now, when the sessions the transfer opened are there
+        if (const std::size_t at = killStatement.find("{own ports}"); at != std::string::npos)
+            killStatement.replace(at, 11, ownClientPorts());
         executeSql(killerChannel, killStatement);
         killStatement.clear();
     }
@@ -127,7 +164,8 @@ int32_t killOnFirstReport(int32_t, int32_t phase) {
 }
 
 // Into PostgreSQL the rows go by COPY on a second session, one row set per COPY here: the
-// server drops that session too.
+// server drops that session too, whatever it is doing when the killer asks (every session of
+// this process but the killer's own).
 class LostDestination : public ::testing::TestWithParam<DriverCase>, public TransferFixture {
 protected:
     void SetUp() override {
@@ -155,7 +193,8 @@ TEST_P(LostDestination, EndsWithACodeAndALogLine) {
     ASSERT_EQ(id.size(), 1u);
     killerChannel = killer.conn();
     killStatement = postgres ? "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = " + *id[0][0] +
-                                   " OR query LIKE 'COPY %" + to + "%'"
+                                   " OR (pid <> pg_backend_pid() AND client_addr IN ('127.0.0.1', '::1') AND "
+                                   "client_port IN ({own ports}))"
                              : "KILL " + *id[0][0];
     ASSERT_EQ(OpenLogFile(path("lost.log").c_str()), 0);
     ASSERT_EQ(VumoAdvise(killOnFirstReport), 0);
