@@ -161,7 +161,9 @@ TEST(DateTimeRanges, TheReadingOfATextIsSqlites) {
         const std::optional<sqltext::SqliteMoment> read = sqltext::sqliteMomentOf(text);
         const std::optional<std::int64_t> sqlite = julianMsOfSqlite(text);
         ASSERT_EQ(read.has_value(), sqlite.has_value());
-        if (read) EXPECT_EQ(read->julianMs, *sqlite);
+        if (read) {
+            EXPECT_EQ(read->julianMs, *sqlite);
+        }
     }
     for (const char* text : {"2460311.5", "now", "NoW", "-0001-01-01"}) {
         EXPECT_TRUE(julianMsOfSqlite(text)) << text;
@@ -209,8 +211,12 @@ TEST(DateTimeRanges, TheProbeOfOddFormsListsTheTextsNoRangeOfTheirMomentFinds) {
         const std::optional<sqltext::DateTimeValue> moment = sqltext::sqliteDateTimeOf(text);
         const bool odd = moment && !sqltext::rangeFinds(sqltext::textRangeOf(sqltext::dateTimeText(*moment)), text);
         const std::optional<std::string> listed = sqliteValueOf(query, text);
-        if (odd) EXPECT_EQ(listed, "1");
-        if (!moment || inPlainForm(text, std::regex_search(text, std::regex(R"(^\d{4}-)")))) EXPECT_EQ(listed, "0");
+        if (odd) {
+            EXPECT_EQ(listed, "1");
+        }
+        if (!moment || inPlainForm(text, std::regex_search(text, std::regex(R"(^\d{4}-)")))) {
+            EXPECT_EQ(listed, "0");
+        }
     }
     for (const char* text : {"2460311.5", "now", "-0001-01-01"}) EXPECT_EQ(sqliteValueOf(query, text), "0") << text;
 }
